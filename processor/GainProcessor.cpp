@@ -1,0 +1,88 @@
+#include "GainProcessor.h"
+
+#include "StateRecord.h"
+
+namespace kestrum
+{
+
+GainProcessor::BusesProperties GainProcessor::stereoInAndOut()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+// The parameters are registered last, so nothing constructed before them can
+// reach one; their registration order is the host's parameter order.
+GainProcessor::GainProcessor()
+    : juce::AudioProcessor (stereoInAndOut()),
+      parameters (ParameterSet::createAndRegister (*this))
+{
+}
+
+GainProcessor::~GainProcessor() = default;
+
+const juce::String GainProcessor::getName() const { return "Gain PlugIn"; }
+
+void GainProcessor::prepareToPlay (double, int) {}
+
+// Everything stays prepared until the next prepareToPlay.
+void GainProcessor::releaseResources() {}
+
+void GainProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+
+void GainProcessor::processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
+
+double GainProcessor::getTailLengthSeconds() const { return 0.0; }
+bool GainProcessor::acceptsMidi() const { return false; }
+bool GainProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* GainProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool GainProcessor::hasEditor() const { return true; }
+
+// A single, unnamed-by-the-user program: hosts that list programs show "None".
+int GainProcessor::getNumPrograms() { return 1; }
+int GainProcessor::getCurrentProgram() { return 0; }
+void GainProcessor::setCurrentProgram (int) {}
+const juce::String GainProcessor::getProgramName (int) { return "None"; }
+void GainProcessor::changeProgramName (int, const juce::String&) {}
+
+void GainProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    StateRecord::append (parameters, destData);
+}
+
+void GainProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    getStateInformation (destData);
+}
+
+void GainProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    StateRecord::apply (parameters, data, static_cast<size_t> (juce::jmax (0, sizeInBytes)));
+}
+
+void GainProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    setStateInformation (data, sizeInBytes);
+}
+
+// Any equal, non-empty input and output pair: stereo, mono, or wider.
+bool GainProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto input = layout.getMainInputChannelSet();
+    return input == layout.getMainOutputChannelSet() && input.size() > 0;
+}
+
+void GainProcessor::buttonClicked (juce::Button*) {}
+
+} // namespace kestrum
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new kestrum::GainProcessor();
+}

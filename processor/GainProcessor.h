@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ParameterSet.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace kestrum
+{
+
+class GainProcessor : public juce::AudioProcessor,
+                      public juce::Button::Listener
+{
+public:
+    GainProcessor();
+    ~GainProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    void buttonClicked (juce::Button* button) override;
+
+    const ParameterSet parameters;
+
+    juce::Label versionLabel;
+
+private:
+    static BusesProperties stereoInAndOut();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainProcessor)
+};
+
+} // namespace kestrum

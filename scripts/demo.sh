@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The main job on a fresh machine: install what is missing, build, install
+# the bundle for this user and render audio through the installed plug-in.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+
+bundle="$root/build/Kestrum_artefacts/Release/VST3/Corvane Kestrum.vst3"
+target="$HOME/.vst3/Corvane Kestrum.vst3"
+mkdir -p "$HOME/.vst3"
+rm -rf "$target"
+cp -R "$bundle" "$target"
+echo "installed $target"
+
+host="$root/build/tools/kestrum-host"
+out="$root/demo"
+mkdir -p "$out"
+
+# From here on everything goes through the installed bundle.
+"$host" info
+"$host" render --signal noise --seed 1 --seconds 3 --rate 48000 --amplitude 0.25 \
+    --set lowbellgain=6 --set lowbellfrequency=120 --set highbellgain=-4 --set tiltgain=1.5 \
+    --out "$out/noise-through-kestrum.wav"

@@ -1,0 +1,183 @@
+// The built module as a host sees it, loaded through the framework's VST3
+// hosting.
+
+#include "ExpectedParameters.h"
+#include "TestSupport.h"
+
+#include "tools/host/FactoryReader.h"
+
+namespace kestrum::test
+{
+namespace
+{
+    std::array<uint8_t, 16> classId (std::initializer_list<uint8_t> firstEight)
+    {
+        std::array<uint8_t, 16> id {};
+        std::copy (firstEight.begin(), firstEight.end(), id.begin());
+        std::memcpy (id.data() + 8, "CrvnKstr", 8);
+        return id;
+    }
+} // namespace
+
+TEST (HostedBundle, FactoryAnnouncesTheReleasedIdentity)
+{
+    juce::String error;
+    const auto factory = host::readFactory (builtBundle(), error);
+    ASSERT_TRUE (factory.has_value()) << error;
+
+    EXPECT_EQ (factory->vendor, "Corvane Plugins");
+    EXPECT_TRUE (factory->url.startsWith ("https://"));
+    EXPECT_TRUE (factory->email.contains ("@"));
+    EXPECT_EQ (factory->flags, 16);
+
+    // This framework version's factory has no compatibility class.
+    ASSERT_EQ (factory->classes.size(), 2);
+    const auto& component = factory->classes.getReference (0);
+    const auto& controller = factory->classes.getReference (1);
+    EXPECT_EQ (component.category, "Audio Module Class");
+    EXPECT_EQ (controller.category, "Component Controller Class");
+
+    // Linux stores each word of a class id most significant byte first.
+    EXPECT_EQ (component.classId, classId ({ 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB }));
+    EXPECT_EQ (controller.classId, classId ({ 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD }));
+
+    for (const auto& entry : factory->classes)
+    {
+        SCOPED_TRACE (entry.category);
+        EXPECT_EQ (entry.subCategories, "Fx|EQ");
+        EXPECT_EQ (entry.name, "Corvane Kestrum");
+        EXPECT_EQ (entry.vendor, "Corvane Plugins");
+        EXPECT_EQ (entry.version, "1.0");
+        EXPECT_EQ (entry.sdkVersion, "VST 3.7.2");
+        EXPECT_EQ (entry.cardinality, 0x7FFFFFFF);
+        EXPECT_EQ (entry.classFlags, 0u);
+    }
+}
+
+TEST (HostedBundle, HostSeesSeventeenParametersThenBypass)
+{
+    auto instance = loadBuiltBundle();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Corvane Kestrum");
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 18);
+
+    for (size_t i = 0; i < expectedParameters.size(); ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        SCOPED_TRACE (expected.id);
+        auto& parameter = *parameters[static_cast<int> (i)];
+        EXPECT_EQ (host::hostNumberOf (parameter), hostNumber (expected.id));
+        EXPECT_EQ (parameter.getName (100), expected.name);
+        EXPECT_EQ (parameter.getText (parameter.getDefaultValue(), 100), expected.defaultText);
+        EXPECT_FLOAT_EQ (parameter.getDefaultValue(),
+                         (expected.defaultValue - expected.minimum) / (expected.maximum - expected.minimum));
+        if (expected.isSwitch)
+        {
+            EXPECT_EQ (parameter.getNumSteps(), 2);
+        }
+    }
+
+    auto& bypass = *parameters[17];
+    EXPECT_EQ (bypass.getName (100), "Bypass");
+    EXPECT_EQ (host::hostNumberOf (bypass), 0x62797073u); // "byps"
+}
+
+TEST (HostedBundle, AnswersTheHostsQueries)
+{
+    auto instance = loadBuiltBundle();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+    EXPECT_EQ (host::componentLatency (*instance), 0);
+
+    juce::PluginDescription description;
+    instance->fillInPluginDescription (description);
+    EXPECT_EQ (description.manufacturerName, "Corvane Plugins");
+    EXPECT_EQ (description.version, "1.0");
+    EXPECT_EQ (description.category, "Fx|EQ");
+    EXPECT_FALSE (description.isInstrument);
+}
+
+TEST (HostedBundle, SnapsAndClampsWhatTheHostSends)
+{
+    auto instance = loadBuiltBundle();
+    ASSERT_NE (instance, nullptr);
+    auto* gain = host::findParameter (*instance, "lowbellgain");
+    auto* frequency = host::findParameter (*instance, "lowbellfrequency");
+    ASSERT_NE (gain, nullptr);
+    ASSERT_NE (frequency, nullptr);
+
+    for (const auto& [parameter, text, shown] : { std::tuple { gain, "0.126", "0.13" },
+                                                  std::tuple { gain, "40", "15.00" },
+                                                  std::tuple { frequency, "5", "30.00" } })
+    {
+        ASSERT_TRUE (host::setParameterFromText (*instance, parameter == gain ? "lowbellgain" : "lowbellfrequency", text));
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (shown)) << text;
+    }
+}
+
+// What a host stores in a project: the plug-in's 53 bytes, then the VST3
+// wrapper's own trailer.
+TEST (HostedBundle, ComponentStateStartsWithTheRecord)
+{
+    auto instance = loadBuiltBundle();
+    ASSERT_NE (instance, nullptr);
+    const auto state = host::componentState (*instance);
+    ASSERT_GT (state.getSize(), 53u);
+
+    const uint8_t expectedStart[] = { 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xAA, 0x42, 0x00, 0x00, 0x40, 0x40 };
+    EXPECT_EQ (std::memcmp (state.getData(), expectedStart, sizeof (expectedStart)), 0);
+    const uint8_t expectedSwitches[] = { 0x00, 0x00, 0x00, 0x00, 0x00 };
+    EXPECT_EQ (std::memcmp (state.begin() + 48, expectedSwitches, sizeof (expectedSwitches)), 0);
+}
+
+TEST (HostedBundle, StateRoundTripsThroughTheHostsOwnCalls)
+{
+    auto original = loadBuiltBundle();
+    ASSERT_NE (original, nullptr);
+    for (const auto& [id, value] : { std::pair { "lowbellgain", "-7.5" }, std::pair { "highpasscutoff", "120" },
+                                     std::pair { "gainstageOn", "on" }, std::pair { "highbellBypass", "on" } })
+        ASSERT_TRUE (host::setParameterFromText (*original, id, value));
+
+    juce::MemoryBlock saved;
+    original->getStateInformation (saved);
+
+    auto restored = loadBuiltBundle();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+    juce::MemoryBlock savedAgain;
+    restored->getStateInformation (savedAgain);
+    EXPECT_EQ (savedAgain, saved);
+    EXPECT_EQ (host::componentState (*restored), host::componentState (*original));
+    EXPECT_EQ (host::findParameter (*restored, "lowbellgain")->getCurrentValueAsText(), "-7.50");
+    EXPECT_EQ (host::findParameter (*restored, "highbellBypass")->getCurrentValueAsText(), "On");
+}
+
+TEST (HostedBundle, RestoresARecordWrittenByAnOlderBuild)
+{
+    auto instance = loadBuiltBundle();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (host::setParameterFromText (*instance, "toneBypass", "on"));
+
+    // The 49 bytes older builds wrote, low band gain 6 dB and the stage on,
+    // followed by the wrapper trailer of a fresh state.
+    auto state = host::componentState (*instance);
+    auto old = state;
+    old.removeSection (49, 4);
+    const float six = 6.0f;
+    old.copyFrom (&six, 0, 4);
+    old[48] = 1;
+
+    ASSERT_TRUE (host::restoreComponentState (*instance, old));
+    EXPECT_EQ (host::findParameter (*instance, "lowbellgain")->getCurrentValueAsText(), "6.00");
+    EXPECT_EQ (host::findParameter (*instance, "gainstageOn")->getCurrentValueAsText(), "On");
+    EXPECT_EQ (host::findParameter (*instance, "toneBypass")->getCurrentValueAsText(), "On");
+}
+
+} // namespace kestrum::test

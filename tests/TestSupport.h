@@ -1,0 +1,51 @@
+#pragma once
+
+#include "processor/GainProcessor.h"
+#include "tools/host/BundleLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrum::test
+{
+
+inline juce::File builtBundle() { return juce::File (KESTRUM_TEST_BUNDLE); }
+inline juce::File hostTool() { return juce::File (KESTRUM_TEST_HOST_TOOL); }
+
+// Loads the built bundle through the framework's VST3 hosting; fails the
+// test when it does not load.
+inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (double sampleRate = 48000.0, int blockSize = 512)
+{
+    juce::String error;
+    auto instance = host::loadBundle (builtBundle(), sampleRate, blockSize, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+// Counts what the processor tells the host about parameter changes.
+struct HostNotifications final : juce::AudioProcessorListener
+{
+    explicit HostNotifications (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostNotifications() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        changes.push_back ({ index, value });
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+    std::vector<std::pair<int, float>> changes;
+};
+
+inline juce::MemoryBlock bytes (std::initializer_list<int> values)
+{
+    juce::MemoryBlock block;
+    for (auto v : values)
+    {
+        const auto byte = static_cast<uint8_t> (v);
+        block.append (&byte, 1);
+    }
+    return block;
+}
+
+} // namespace kestrum::test

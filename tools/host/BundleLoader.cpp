@@ -1,0 +1,160 @@
+#include "BundleLoader.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace kestrum::host
+{
+namespace
+{
+    constexpr auto hostStateTag = "VST3PluginState";
+    constexpr auto componentStateTag = "IComponent";
+
+    struct ComponentAccess final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    };
+
+    Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
+    {
+        ComponentAccess access;
+        instance.getExtensions (access);
+        return access.component;
+    }
+
+    template <typename Interface>
+    Steinberg::IPtr<Interface> queryFrom (Steinberg::FUnknown* object)
+    {
+        Interface* result = nullptr;
+        if (object != nullptr && object->queryInterface (Interface::iid, reinterpret_cast<void**> (&result)) == Steinberg::kResultOk)
+            return Steinberg::owned (result);
+        return nullptr;
+    }
+} // namespace
+
+juce::File installedBundle()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile (".vst3")
+        .getChildFile ("Corvane Kestrum.vst3");
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
+                                                       double sampleRate,
+                                                       int blockSize,
+                                                       juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "no plug-in bundle at " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+
+    if (found.isEmpty())
+    {
+        error = "not a loadable VST3 module: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::String message;
+    auto instance = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, message);
+
+    if (instance == nullptr)
+        error = "the plug-in did not instantiate: " + (message.isNotEmpty() ? message : bundle.getFullPathName());
+
+    return instance;
+}
+
+uint32_t hostNumberForId (const juce::String& parameterId)
+{
+    return static_cast<uint32_t> (parameterId.hashCode()) & 0x7fffffffu;
+}
+
+uint32_t hostNumberOf (const juce::AudioProcessorParameter& parameter)
+{
+    if (auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter))
+        return static_cast<uint32_t> (hosted->getParameterID().getLargeIntValue());
+    return 0;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& parameterId)
+{
+    const auto wanted = hostNumberForId (parameterId);
+    for (auto* parameter : instance.getParameters())
+        if (hostNumberOf (*parameter) == wanted)
+            return parameter;
+    return nullptr;
+}
+
+juce::Result setParameterFromText (juce::AudioPluginInstance& instance,
+                                   const juce::String& parameterId,
+                                   const juce::String& valueText)
+{
+    auto* parameter = findParameter (instance, parameterId);
+    if (parameter == nullptr)
+        return juce::Result::fail ("unknown parameter id '" + parameterId + "'");
+
+    const auto text = valueText.trim();
+
+    // Switches are two-step parameters: on and off, or 1 and 0.
+    if (parameter->getNumSteps() == 2)
+    {
+        const auto lower = text.toLowerCase();
+        const bool on = lower == "on" || lower == "true" || lower == "1";
+        if (! on && lower != "off" && lower != "false" && lower != "0")
+            return juce::Result::fail ("'" + valueText + "' is not on or off for " + parameterId);
+        parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        return juce::Result::ok();
+    }
+
+    char* end = nullptr;
+    const auto value = std::strtod (text.toRawUTF8(), &end);
+    if (text.isEmpty() || end == nullptr || *end != '\0' || ! std::isfinite (value))
+        return juce::Result::fail ("'" + valueText + "' is not a number for " + parameterId);
+
+    parameter->setValueNotifyingHost (parameter->getValueForText (text));
+    return juce::Result::ok();
+}
+
+// The framework's host wraps the component's and the controller's states in
+// an XML element, each base64-encoded; the component's is what VST3 hosts
+// store in their projects.
+juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+
+    juce::MemoryBlock state;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        if (auto* component = xml->getChildByName (componentStateTag))
+            state.fromBase64Encoding (component->getAllSubText());
+    return state;
+}
+
+juce::Result restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    juce::XmlElement xml (hostStateTag);
+    xml.createNewChildElement (componentStateTag)->addTextElement (state.toBase64Encoding());
+
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (xml, hostState);
+    instance.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+    return juce::Result::ok();
+}
+
+int componentLatency (juce::AudioPluginInstance& instance)
+{
+    if (auto processor = queryFrom<Steinberg::Vst::IAudioProcessor> (componentOf (instance)))
+        return static_cast<int> (processor->getLatencySamples());
+    return instance.getLatencySamples();
+}
+
+} // namespace kestrum::host

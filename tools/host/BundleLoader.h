@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace kestrum::host
+{
+
+// Where the README's install step puts the bundle.
+juce::File installedBundle();
+
+// Loads a VST3 bundle through the framework's own VST3 hosting, exactly as a
+// DAW does: scan the file, then create an instance from its description.
+// Returns null and fills `error` when the bundle does not load.
+std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
+                                                       double sampleRate,
+                                                       int blockSize,
+                                                       juce::String& error);
+
+// The number the VST3 layer gives a parameter id: the framework's 32-bit
+// string hash with the top bit cleared. Hosts store automation under it.
+uint32_t hostNumberForId (const juce::String& parameterId);
+
+// The hosted parameter that carries `parameterId`, or null.
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance,
+                                              const juce::String& parameterId);
+
+// The hosted parameter's host number, read from the host side.
+uint32_t hostNumberOf (const juce::AudioProcessorParameter& parameter);
+
+// Sets a parameter from text in its own units ("85", "-3.5", "on"), through
+// the plug-in's own text conversion, as a host's parameter field does.
+juce::Result setParameterFromText (juce::AudioPluginInstance& instance,
+                                   const juce::String& parameterId,
+                                   const juce::String& valueText);
+
+// The component's state exactly as a host stores it in a project: the
+// plug-in's record followed by the VST3 wrapper's trailer.
+juce::MemoryBlock componentState (juce::AudioPluginInstance& instance);
+
+// Hands a component state to the instance through the host's own state call,
+// which passes it to the component and the controller and refreshes the
+// host's parameter values.
+juce::Result restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
+
+// The latency the component reports right now. The framework's host copy of
+// the value only catches up once its message loop has run.
+int componentLatency (juce::AudioPluginInstance& instance);
+
+} // namespace kestrum::host

@@ -1,0 +1,124 @@
+#include "Commands.h"
+#include "Session.h"
+
+#include "tools/host/FactoryReader.h"
+
+#include <iostream>
+
+namespace kestrum::cli
+{
+namespace
+{
+    juce::var describeFactory (const host::FactoryInfo& factory)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("vendor", factory.vendor);
+        object->setProperty ("url", factory.url);
+        object->setProperty ("email", factory.email);
+        object->setProperty ("flags", factory.flags);
+        return object;
+    }
+
+    juce::var describeClass (const host::FactoryClass& entry)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("category", entry.category);
+        object->setProperty ("subCategories", entry.subCategories);
+        object->setProperty ("name", entry.name);
+        object->setProperty ("vendor", entry.vendor);
+        object->setProperty ("version", entry.version);
+        object->setProperty ("sdkVersion", entry.sdkVersion);
+        object->setProperty ("classId", host::classIdAsHex (entry.classId));
+        object->setProperty ("cardinality", entry.cardinality);
+        object->setProperty ("classFlags", static_cast<int> (entry.classFlags));
+        return object;
+    }
+
+    juce::var describeParameter (juce::AudioProcessorParameter& parameter)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("index", parameter.getParameterIndex());
+        object->setProperty ("hostNumber", static_cast<juce::int64> (host::hostNumberOf (parameter)));
+        object->setProperty ("name", parameter.getName (128));
+        object->setProperty ("default", parameter.getDefaultValue());
+        object->setProperty ("defaultText", parameter.getText (parameter.getDefaultValue(), 128));
+        object->setProperty ("steps", parameter.getNumSteps());
+        return object;
+    }
+
+    void printText (const juce::var& report)
+    {
+        const auto factory = report["factory"];
+        std::cout << "factory\n"
+                  << "  vendor:  " << factory["vendor"].toString() << "\n"
+                  << "  url:     " << factory["url"].toString() << "\n"
+                  << "  e-mail:  " << factory["email"].toString() << "\n"
+                  << "  flags:   " << factory["flags"].toString() << "\n";
+
+        const auto* classes = report["classes"].getArray();
+        for (int i = 0; i < classes->size(); ++i)
+        {
+            const auto& entry = classes->getReference (i);
+            std::cout << "class " << i << "\n";
+            for (const auto* key : { "category", "subCategories", "name", "vendor", "version", "sdkVersion", "classId",
+                                     "cardinality", "classFlags" })
+                std::cout << "  " << juce::String (key).paddedRight (' ', 14) << entry[key].toString() << "\n";
+        }
+
+        std::cout << "parameters\n"
+                  << "  index  host number  name                          default   text    steps\n";
+        for (const auto& parameter : *report["parameters"].getArray())
+            std::cout << "  " << parameter["index"].toString().paddedRight (' ', 7)
+                      << parameter["hostNumber"].toString().paddedRight (' ', 13)
+                      << parameter["name"].toString().paddedRight (' ', 30)
+                      << juce::String (static_cast<double> (parameter["default"]), 6).paddedRight (' ', 10)
+                      << parameter["defaultText"].toString().paddedRight (' ', 8)
+                      << parameter["steps"].toString() << "\n";
+
+        const auto latency = report["latency"];
+        std::cout << "latency: " << latency["samples"].toString() << " samples at "
+                  << latency["sampleRate"].toString() << " Hz, block " << latency["blockSize"].toString() << "\n";
+    }
+} // namespace
+
+int runInfo (const CommandLine& commandLine)
+{
+    commandLine.allowOnly ({ "plugin", "rate", "block", "json" });
+
+    const auto bundle = Session::bundleFrom (commandLine);
+    juce::String error;
+    const auto factory = host::readFactory (bundle, error);
+    if (! factory)
+        throw RuntimeError { error };
+
+    auto session = Session::open (commandLine);
+    session.prepare();
+
+    juce::Array<juce::var> classes, parameters;
+    for (const auto& entry : factory->classes)
+        classes.add (describeClass (entry));
+    for (auto* parameter : session.instance->getParameters())
+        parameters.add (describeParameter (*parameter));
+
+    auto* latency = new juce::DynamicObject();
+    latency->setProperty ("sampleRate", session.sampleRate);
+    latency->setProperty ("blockSize", session.blockSize);
+    latency->setProperty ("samples", host::componentLatency (*session.instance));
+
+    auto* report = new juce::DynamicObject();
+    report->setProperty ("factory", describeFactory (*factory));
+    report->setProperty ("classes", classes);
+    report->setProperty ("parameters", parameters);
+    report->setProperty ("latency", latency);
+    const juce::var reportVar (report);
+
+    session.instance->releaseResources();
+
+    if (commandLine.hasFlag ("json"))
+        std::cout << juce::JSON::toString (reportVar, false) << "\n";
+    else
+        printText (reportVar);
+    return 0;
+}
+
+} // namespace kestrum::cli

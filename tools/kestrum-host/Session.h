@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "Commands.h"
+
+#include "tools/host/BundleLoader.h"
+
+namespace kestrum::cli
+{
+
+// What every command that runs audio shares: the bundle, the rate and block
+// size, and a loaded instance with the command's state file and --set
+// values applied.
+struct Session
+{
+    juce::File bundle;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    static juce::File bundleFrom (const CommandLine& commandLine);
+
+    // Loads the instance, then restores `stateFile` if given, then applies
+    // the --set values in order.
+    static Session open (const CommandLine& commandLine, const juce::File& stateFile = {});
+
+    // Prepares for processing at the session's rate and block size.
+    void prepare();
+
+    // Writes the component state, as hosts store it, to `file`.
+    void saveState (const juce::File& file);
+};
+
+} // namespace kestrum::cli
