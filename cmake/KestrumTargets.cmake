@@ -3,6 +3,12 @@
 # nothing is compiled twice.
 
 set(KESTRUM_SOURCES
+    dsp/BellFilter.cpp
+    dsp/HighPassFilter.cpp
+    dsp/LowPassFilter.cpp
+    dsp/MatchedPoles.cpp
+    dsp/ProcessingChain.cpp
+    dsp/TiltFilter.cpp
     processor/GainProcessor.cpp
     processor/ParameterSet.cpp
     processor/StateRecord.cpp

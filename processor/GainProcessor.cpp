@@ -24,14 +24,51 @@ GainProcessor::~GainProcessor() = default;
 
 const juce::String GainProcessor::getName() const { return "Gain PlugIn"; }
 
-void GainProcessor::prepareToPlay (double, int) {}
+void GainProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    setLatencySamples (chain.prepare (sampleRate,
+                                      maximumExpectedSamplesPerBlock,
+                                      getTotalNumOutputChannels(),
+                                      parameters.gainStageOn->get()));
+}
 
 // Everything stays prepared until the next prepareToPlay.
 void GainProcessor::releaseResources() {}
 
-void GainProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+ChainSettings GainProcessor::currentSettings() const noexcept
+{
+    const auto& p = parameters;
+    ChainSettings settings;
+    settings.bells[0] = { p.lowBellFrequency->get(), p.lowBellGain->get(), p.lowBellBandwidth->get(), p.lowBellBypass->get() };
+    settings.bells[1] = { p.midBellFrequency->get(), p.midBellGain->get(), p.midBellBandwidth->get(), p.midBellBypass->get() };
+    settings.bells[2] = { p.highBellFrequency->get(), p.highBellGain->get(), p.highBellBandwidth->get(), p.highBellBypass->get() };
+    settings.highPassCutoff = p.highPassCutoff->get();
+    settings.lowPassCutoff = p.lowPassCutoff->get();
+    settings.tiltDb = p.tiltGain->get();
+    settings.toneBypassed = p.toneBypass->get();
+    settings.gainStageOn = p.gainStageOn->get();
+    return settings;
+}
 
-void GainProcessor::processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
+void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    chain.process (buffer, currentSettings());
+}
+
+void GainProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    chain.process (buffer, currentSettings());
+}
+
+void GainProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    chain.processBypassed (buffer);
+}
+
+void GainProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    chain.processBypassed (buffer);
+}
 
 double GainProcessor::getTailLengthSeconds() const { return 0.0; }
 bool GainProcessor::acceptsMidi() const { return false; }

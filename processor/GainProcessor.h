@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterSet.h"
+#include "dsp/ProcessingChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,6 +21,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -43,6 +46,10 @@ public:
 
     void buttonClicked (juce::Button* button) override;
 
+    // The parameters' current values, as one block sees them.
+    ChainSettings currentSettings() const noexcept;
+
+    ProcessingChain chain;
     const ParameterSet parameters;
 
     juce::Label versionLabel;

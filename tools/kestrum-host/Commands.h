@@ -15,6 +15,7 @@ struct RuntimeError
 int runInfo (const CommandLine& commandLine);
 int runRender (const CommandLine& commandLine);
 int runState (const CommandLine& commandLine);
+int runResponse (const CommandLine& commandLine);
 
 // Shared by render and state load: the options a render takes, and the
 // render itself, after restoring `stateToLoad` when it is given.

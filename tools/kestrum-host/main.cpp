@@ -18,6 +18,8 @@ constexpr auto usage = R"(usage: kestrum-host [--plugin BUNDLE] COMMAND [options
            [--rate HZ] [--block N] [--set ID=VALUE]... [--load FILE] [--save FILE]
   state    save FILE [--set ID=VALUE]...
   state    load FILE [render options]     (renders when --out is given)
+  response --csv FILE and/or --png FILE [--set ID=VALUE]... [--load FILE]
+           [--rate HZ] [--amplitude A] [--points-per-octave N]
 
 BUNDLE defaults to ~/.vst3/Corvane Kestrum.vst3. VALUE is in the parameter's
 own units (Hz, dB, Q; on/off for switches).
@@ -41,6 +43,8 @@ int dispatch (const juce::StringArray& arguments)
         return runRender (commandLine);
     if (command == "state")
         return runState (commandLine);
+    if (command == "response")
+        return runResponse (commandLine);
     throw UsageError { "unknown command '" + command + "' (try --help)" };
 }
 } // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+namespace kestrum
+{
+
+// One designed second-order set, a0 normalised to 1.
+struct BiquadCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+
+// One channel's second-order section in direct form I. A new section is the
+// identity with empty history.
+struct BiquadSection
+{
+    double b0 = 1.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
+    double a0 = 1.0; // always 1; the filtering never reads it
+    double a1 = 0.0;
+    double a2 = 0.0;
+    double x1 = 0.0;
+    double x2 = 0.0;
+    double y1 = 0.0;
+    double y2 = 0.0;
+
+    double processSample (double x) noexcept
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void setCoefficients (const BiquadCoefficients& c) noexcept
+    {
+        b0 = c.b0;
+        b1 = c.b1;
+        b2 = c.b2;
+        a1 = c.a1;
+        a2 = c.a2;
+    }
+
+    void clearHistory() noexcept { x1 = x2 = y1 = y2 = 0.0; }
+
+    bool hasFiniteHistory() const noexcept
+    {
+        return std::isfinite (x1) && std::isfinite (x2) && std::isfinite (y1) && std::isfinite (y2);
+    }
+};
+
+// Sizes a filter's sections to a channel count: new channels start as the
+// identity with empty history, surplus ones go, and the survivors become the
+// identity again while keeping their history (the next design sets them).
+inline void prepareSections (std::vector<BiquadSection>& sections, int numChannels)
+{
+    sections.resize (static_cast<size_t> (numChannels > 0 ? numChannels : 0));
+    for (auto& section : sections)
+        section.setCoefficients ({});
+}
+
+inline void copyCoefficients (std::vector<BiquadSection>& sections, const BiquadCoefficients& coefficients) noexcept
+{
+    for (auto& section : sections)
+        section.setCoefficients (coefficients);
+}
+
+} // namespace kestrum

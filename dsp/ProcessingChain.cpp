@@ -1,0 +1,253 @@
+#include "ProcessingChain.h"
+
+namespace kestrum
+{
+namespace
+{
+    using Block = juce::dsp::AudioBlock<double>;
+
+    // The lower bound is -0.9, not -1.0; a NaN sample passes unchanged.
+    template <typename Sample>
+    Sample clampToOutputRange (Sample x) noexcept
+    {
+        return x > Sample (1.0) ? Sample (1.0) : (x < Sample (-0.9) ? Sample (-0.9) : x);
+    }
+
+    // The smoother advances once per sample index, whatever the channel count.
+    template <typename Smoother>
+    void applyGain (Smoother& smoother, const Block& block) noexcept
+    {
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            const double gain = smoother.getNextValue();
+            for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+                block.getChannelPointer (ch)[i] *= gain;
+        }
+    }
+
+    template <typename Filter>
+    void processChannels (Filter& filter, const Block& block) noexcept
+    {
+        const auto numSamples = static_cast<int> (block.getNumSamples());
+        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            auto* data = block.getChannelPointer (ch);
+            filter.process (data, data, numSamples, static_cast<int> (ch));
+        }
+    }
+
+    template <typename Filter>
+    void clearIfNotFinite (Filter& filter) noexcept
+    {
+        if (! filter.hasFiniteState())
+            filter.clearSignalState();
+    }
+} // namespace
+
+double ProcessingChain::inputGainTarget() noexcept { return static_cast<double> (std::pow (10.0f, -0.75f)); }
+double ProcessingChain::outputGainTarget() noexcept { return static_cast<double> (std::pow (10.0f, 0.625f)); }
+
+int ProcessingChain::prepare (double hostSampleRate, int maximumBlockSize, int numChannels, bool gainStageOn)
+{
+    using Filter = juce::dsp::Oversampling<double>;
+    preparedChannels = juce::jmax (1, numChannels);
+    maximumBlock = juce::jmax (1, maximumBlockSize);
+
+    // Three half-band equiripple FIR stages, maximum quality, integer latency.
+    oversampling = std::make_unique<Filter> (static_cast<size_t> (preparedChannels), 1,
+                                             Filter::filterHalfBandFIREquiripple, true, true);
+    for (int stage = 0; stage < 2; ++stage)
+        oversampling->addOversamplingStage (Filter::filterHalfBandFIREquiripple, 0.05, -90.0, 0.05, -90.0);
+    oversampling->initProcessing (static_cast<size_t> (maximumBlock));
+    oversampling->reset();
+
+    oversampledRate = static_cast<float> (static_cast<double> (oversampling->getOversamplingFactor()) * hostSampleRate);
+
+    for (auto* bell : { &lowBell, &midBell, &highBell })
+        bell->prepare (oversampledRate, preparedChannels);
+    highPass.prepare (oversampledRate, preparedChannels);
+    lowPass.prepare (oversampledRate, preparedChannels);
+    tiltEq.prepare (oversampledRate, preparedChannels);
+
+    resetSmoothers();
+    if (gainStageOn)
+    {
+        inputGainSmoother.setCurrentAndTargetValue (inputGainTarget());
+        outputGainSmoother.setCurrentAndTargetValue (outputGainTarget());
+    }
+    gainStageApplied = gainStageOn;
+
+    floatScratch.setSize (preparedChannels, maximumBlock);
+
+    const int latency = static_cast<int> (oversampling->getLatencyInSamples()) + extraReportedLatency;
+    bypassDelay.prepare (preparedChannels, latency);
+    return latency;
+}
+
+void ProcessingChain::resetSmoothers() noexcept
+{
+    inputGainSmoother.reset (static_cast<double> (oversampledRate), static_cast<double> (inputGainRampSeconds));
+    outputGainSmoother.reset (static_cast<double> (oversampledRate), static_cast<double> (outputGainRampSeconds));
+}
+
+// The audio thread follows the switch itself, whoever changed it (a click,
+// automation, a loaded state): a ramp in progress jumps to its target, then
+// both gains head for the new one. Off takes effect at once, since the gains
+// are then no longer applied.
+void ProcessingChain::followGainStage (bool on) noexcept
+{
+    if (on == gainStageApplied)
+        return;
+    resetSmoothers();
+    inputGainSmoother.setTargetValue (on ? inputGainTarget() : 1.0);
+    outputGainSmoother.setTargetValue (on ? outputGainTarget() : 1.0);
+    gainStageApplied = on;
+}
+
+void ProcessingChain::designFilters (const ChainSettings& settings) noexcept
+{
+    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
+    for (size_t i = 0; i < settings.bells.size(); ++i)
+    {
+        const auto& band = settings.bells[i];
+        bells[i]->frequency = static_cast<double> (band.frequency);
+        bells[i]->q = band.bandwidth <= 0.0f ? 0.0001 : static_cast<double> (band.bandwidth);
+        bells[i]->gainDb = static_cast<double> (band.gainDb);
+        bells[i]->updateCoefficients();
+    }
+
+    highPass.cutoff = static_cast<double> (settings.highPassCutoff);
+    highPass.updateCoefficients();
+    lowPass.cutoff = settings.lowPassCutoff;
+    lowPass.updateCoefficients();
+    tiltEq.setTilt (static_cast<double> (settings.tiltDb));
+}
+
+void ProcessingChain::processPiece (Block block, const ChainSettings& settings) noexcept
+{
+    if (settings.gainStageOn)
+        applyGain (inputGainSmoother, block);
+
+    const auto up = oversampling->processSamplesUp (block);
+
+    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
+    for (size_t i = 0; i < settings.bells.size(); ++i)
+        if (! settings.bells[i].bypassed)
+            processChannels (*bells[i], up);
+
+    if (! settings.toneBypassed)
+    {
+        processChannels (highPass, up);
+        processChannels (lowPass, up);
+        processChannels (tiltEq, up);
+    }
+
+    oversampling->processSamplesDown (block);
+
+    if (settings.gainStageOn)
+        applyGain (outputGainSmoother, block);
+
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* data = block.getChannelPointer (ch);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            data[i] = clampToOutputRange (data[i]);
+    }
+
+    recoverFromNonFiniteState();
+}
+
+// One NaN or infinite sample would otherwise live in the recursive state for
+// ever and silence the output until the host prepares again.
+void ProcessingChain::recoverFromNonFiniteState() noexcept
+{
+    clearIfNotFinite (lowBell);
+    clearIfNotFinite (midBell);
+    clearIfNotFinite (highBell);
+    clearIfNotFinite (highPass);
+    clearIfNotFinite (lowPass);
+    clearIfNotFinite (tiltEq);
+}
+
+// Runs the chain over a block of any length in pieces of at most the
+// prepared size; the bypass delay hears every piece first.
+template <typename Sample, typename PieceFunction>
+static void forEachPiece (juce::AudioBuffer<Sample>& buffer, int channels, int maximumBlock, PieceFunction&& processPiece)
+{
+    juce::dsp::AudioBlock<Sample> whole (buffer.getArrayOfWritePointers(), static_cast<size_t> (channels),
+                                         static_cast<size_t> (buffer.getNumSamples()));
+    for (int start = 0; start < buffer.getNumSamples(); start += maximumBlock)
+    {
+        const int length = juce::jmin (maximumBlock, buffer.getNumSamples() - start);
+        processPiece (whole.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)));
+    }
+}
+
+void ProcessingChain::process (juce::AudioBuffer<double>& buffer, const ChainSettings& settings) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    if (! isPrepared() || buffer.getNumSamples() == 0)
+        return;
+
+    designFilters (settings);
+    followGainStage (settings.gainStageOn);
+
+    const int channels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+    forEachPiece (buffer, channels, maximumBlock, [&] (Block piece) {
+        bypassDelay.process (piece, false);
+        processPiece (piece, settings);
+    });
+}
+
+// The host's float block is widened into a scratch buffer sized at prepare
+// time, run in double precision and narrowed back.
+void ProcessingChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    if (! isPrepared() || buffer.getNumSamples() == 0)
+        return;
+
+    designFilters (settings);
+    followGainStage (settings.gainStageOn);
+
+    const int channels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+    forEachPiece (buffer, channels, maximumBlock, [&] (juce::dsp::AudioBlock<float> piece) {
+        bypassDelay.process (piece, false);
+
+        const auto numSamples = piece.getNumSamples();
+        Block scratch = Block (floatScratch).getSubsetChannelBlock (0, static_cast<size_t> (channels)).getSubBlock (0, numSamples);
+        for (size_t ch = 0; ch < piece.getNumChannels(); ++ch)
+        {
+            const auto* in = piece.getChannelPointer (ch);
+            auto* wide = scratch.getChannelPointer (ch);
+            for (size_t i = 0; i < numSamples; ++i)
+                wide[i] = static_cast<double> (in[i]);
+        }
+
+        processPiece (scratch, settings);
+
+        for (size_t ch = 0; ch < piece.getNumChannels(); ++ch)
+        {
+            const auto* wide = scratch.getChannelPointer (ch);
+            auto* out = piece.getChannelPointer (ch);
+            for (size_t i = 0; i < numSamples; ++i)
+                out[i] = clampToOutputRange (static_cast<float> (wide[i]));
+        }
+    });
+}
+
+void ProcessingChain::processBypassed (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (isPrepared())
+        forEachPiece (buffer, juce::jmin (buffer.getNumChannels(), preparedChannels), maximumBlock,
+                      [&] (juce::dsp::AudioBlock<float> piece) { bypassDelay.process (piece, true); });
+}
+
+void ProcessingChain::processBypassed (juce::AudioBuffer<double>& buffer) noexcept
+{
+    if (isPrepared())
+        forEachPiece (buffer, juce::jmin (buffer.getNumChannels(), preparedChannels), maximumBlock,
+                      [&] (Block piece) { bypassDelay.process (piece, true); });
+}
+
+} // namespace kestrum

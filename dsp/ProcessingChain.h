@@ -1,0 +1,74 @@
+#pragma once
+
+#include "BellFilter.h"
+#include "ChainSettings.h"
+#include "HighPassFilter.h"
+#include "LatencyDelay.h"
+#include "LowPassFilter.h"
+#include "TiltFilter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace kestrum
+{
+
+// The audio path, per host block: input gain stage (optional), up-sampling
+// by eight, low, mid and high bell, high-pass, low-pass, tilt, down-sampling,
+// output gain stage (optional), and a clamp to -0.9 ... +1.0.
+//
+// Everything is sized in prepare(); process() allocates nothing, takes no
+// lock and accepts any block length (longer blocks run in prepared-size
+// pieces).
+class ProcessingChain
+{
+public:
+    // Builds the oversampler, sizes every stage and returns the latency to
+    // report: the oversampler's delay plus 20 samples. With the gain stage
+    // already on (a project being opened) both gains start at their targets.
+    int prepare (double hostSampleRate, int maximumBlockSize, int numChannels, bool gainStageOn);
+
+    bool isPrepared() const noexcept { return oversampling != nullptr; }
+
+    void process (juce::AudioBuffer<double>& buffer, const ChainSettings& settings) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept;
+
+    // The host's bypass: the input, delayed by the reported latency.
+    void processBypassed (juce::AudioBuffer<float>& buffer) noexcept;
+    void processBypassed (juce::AudioBuffer<double>& buffer) noexcept;
+
+    // Designs every filter for the block's settings (no smoothing: a change
+    // takes effect at the next block boundary).
+    void designFilters (const ChainSettings& settings) noexcept;
+
+    static constexpr int extraReportedLatency = 20;
+    static constexpr float inputGainRampSeconds = 0.01f;
+    static constexpr float outputGainRampSeconds = 0.09f;
+
+    // The gain stage's targets: -15 dB before the filters, +12.5 dB after.
+    static double inputGainTarget() noexcept;
+    static double outputGainTarget() noexcept;
+
+    BellFilter lowBell, midBell, highBell;
+    HighPassFilter highPass;
+    LowPassFilter lowPass;
+    TiltFilter tiltEq;
+    std::unique_ptr<juce::dsp::Oversampling<double>> oversampling;
+
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Multiplicative> inputGainSmoother { 1.0 };
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Multiplicative> outputGainSmoother { 1.0 };
+    float oversampledRate = 352800.0f;
+
+private:
+    void processPiece (juce::dsp::AudioBlock<double> block, const ChainSettings& settings) noexcept;
+    void followGainStage (bool on) noexcept;
+    void resetSmoothers() noexcept;
+    void recoverFromNonFiniteState() noexcept;
+
+    int maximumBlock = 0;
+    int preparedChannels = 0;
+    bool gainStageApplied = false;
+    juce::AudioBuffer<double> floatScratch;
+    LatencyDelay bypassDelay;
+};
+
+} // namespace kestrum

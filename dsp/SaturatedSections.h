@@ -1,0 +1,54 @@
+#pragma once
+
+#include "BiquadSection.h"
+#include "Saturator.h"
+
+#include <vector>
+
+namespace kestrum
+{
+
+// Per-channel state of the filters that saturate before their section (the
+// bells and the low-pass): a saturator and a section for each channel.
+struct SaturatedSections
+{
+    std::vector<BiquadSection> sections;
+    std::vector<Saturator> saturators;
+
+    void prepare (double rate, int numChannels)
+    {
+        prepareSections (sections, numChannels);
+        saturators.resize (sections.size());
+        for (auto& saturator : saturators)
+            saturator.restart (rate);
+    }
+
+    void process (const double* input, double* output, int numSamples, int channel) noexcept
+    {
+        if (numSamples < 1)
+            return;
+        auto& section = sections[static_cast<size_t> (channel)];
+        auto& saturator = saturators[static_cast<size_t> (channel)];
+        for (int i = 0; i < numSamples; ++i)
+            output[i] = section.processSample (saturator.processSample (input[i]));
+    }
+
+    bool hasFiniteState() const noexcept
+    {
+        for (size_t i = 0; i < sections.size(); ++i)
+            if (! sections[i].hasFiniteHistory() || ! saturators[i].hasFiniteState())
+                return false;
+        return true;
+    }
+
+    void clearSignalState() noexcept
+    {
+        for (size_t i = 0; i < sections.size(); ++i)
+        {
+            sections[i].clearHistory();
+            saturators[i].clearSignalState();
+        }
+    }
+};
+
+} // namespace kestrum

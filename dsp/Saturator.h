@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace kestrum
+{
+
+// The soft saturation in front of each bell band and the low-pass: a
+// level-dependent curve with a transient term, a drive that settles from 1.0
+// to 0.277 within a few dozen samples, and a linear fade-in over the first
+// tenth of a second after each restart. Settled, small signals see a gain of
+// 4 x 0.277 (about 1.11) that falls to about 0.78 at full scale.
+class Saturator
+{
+public:
+    // New rate: the fade-in starts again; drive and envelope carry on.
+    void restart (double rate) noexcept
+    {
+        sampleRate = rate;
+        rampLength = static_cast<int32_t> (0.1 * rate);
+        rampPosition = 0;
+        rampActive = rampLength > 0;
+    }
+
+    double processSample (double x) noexcept
+    {
+        drive = driveSmoothing * drive + (1.0 - driveSmoothing) * driveTarget;
+
+        const double magnitude = std::abs (x);
+        const double e = (0.5 * magnitude + envelope - 0.5 * previousMagnitude) * 0.5;
+        const double k = transientAmount / (transientAmount + 1.0);
+
+        // A magnitude that falls from about ten times full scale to nothing
+        // between two samples would take the divisor to zero or below; the
+        // floor keeps the curve finite and its sign intact there and changes
+        // nothing anywhere else.
+        const double divisor = std::fmax ((magnitude - e) * kneeA * kneeB + 1.0, minimumDivisor);
+        const double v = (magnitude - k * (e - envelope)) * outputScale / divisor;
+        const double h = std::copysign (v, x);
+
+        envelope = e;
+        previousMagnitude = magnitude;
+
+        double u = h * drive;
+        if (rampActive)
+        {
+            u *= static_cast<double> (rampPosition) / static_cast<double> (rampLength);
+            if (++rampPosition >= rampLength)
+                rampActive = false;
+        }
+        return u;
+    }
+
+    // Forgets the signal-dependent state (after a non-finite sample).
+    void clearSignalState() noexcept
+    {
+        envelope = 0.0;
+        previousMagnitude = 0.0;
+    }
+
+    bool hasFiniteState() const noexcept { return std::isfinite (envelope) && std::isfinite (previousMagnitude); }
+
+    double driveTarget = 0.277;
+    double driveSmoothing = 0.8;
+    double drive = 1.0;
+    double outputScale = 4.0;
+    double kneeA = 1.4;
+    double kneeB = 0.3;
+    double envelope = 0.0;
+    double previousMagnitude = 0.0;
+    double transientAmount = 0.05;
+    double sampleRate = 44100.0;
+    bool rampActive = true;
+    int32_t rampPosition = 0;
+    int32_t rampLength = 4410;
+
+    static constexpr double minimumDivisor = 0.01;
+};
+
+} // namespace kestrum
