@@ -35,13 +35,6 @@ namespace
             filter.process (data, data, numSamples, static_cast<int> (ch));
         }
     }
-
-    template <typename Filter>
-    void clearIfNotFinite (Filter& filter) noexcept
-    {
-        if (! filter.hasFiniteState())
-            filter.clearSignalState();
-    }
 } // namespace
 
 double ProcessingChain::inputGainTarget() noexcept { return static_cast<double> (std::pow (10.0f, -0.75f)); }
@@ -147,26 +140,40 @@ void ProcessingChain::processPiece (Block block, const ChainSettings& settings) 
     if (settings.gainStageOn)
         applyGain (outputGainSmoother, block);
 
+    bool outputFinite = true;
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* data = block.getChannelPointer (ch);
         for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
             data[i] = clampToOutputRange (data[i]);
+            outputFinite = outputFinite && std::isfinite (data[i]);
+        }
     }
 
-    recoverFromNonFiniteState();
+    if (! outputFinite || ! hasFiniteFilterState())
+        clearSignalState();
+}
+
+bool ProcessingChain::hasFiniteFilterState() const noexcept
+{
+    return lowBell.hasFiniteState() && midBell.hasFiniteState() && highBell.hasFiniteState()
+        && highPass.hasFiniteState() && lowPass.hasFiniteState() && tiltEq.hasFiniteState();
 }
 
 // One NaN or infinite sample would otherwise live in the recursive state for
-// ever and silence the output until the host prepares again.
-void ProcessingChain::recoverFromNonFiniteState() noexcept
+// ever (the filters, and the oversampler's fractional-delay allpass) and
+// silence the output until the host prepares again. Forgetting the signal
+// state lets the output recover as soon as the input is finite again.
+void ProcessingChain::clearSignalState() noexcept
 {
-    clearIfNotFinite (lowBell);
-    clearIfNotFinite (midBell);
-    clearIfNotFinite (highBell);
-    clearIfNotFinite (highPass);
-    clearIfNotFinite (lowPass);
-    clearIfNotFinite (tiltEq);
+    oversampling->reset();
+    lowBell.clearSignalState();
+    midBell.clearSignalState();
+    highBell.clearSignalState();
+    highPass.clearSignalState();
+    lowPass.clearSignalState();
+    tiltEq.clearSignalState();
 }
 
 // Runs the chain over a block of any length in pieces of at most the

@@ -62,7 +62,8 @@ private:
     void processPiece (juce::dsp::AudioBlock<double> block, const ChainSettings& settings) noexcept;
     void followGainStage (bool on) noexcept;
     void resetSmoothers() noexcept;
-    void recoverFromNonFiniteState() noexcept;
+    bool hasFiniteFilterState() const noexcept;
+    void clearSignalState() noexcept;
 
     int maximumBlock = 0;
     int preparedChannels = 0;

@@ -31,11 +31,9 @@ public:
         const double e = (0.5 * magnitude + envelope - 0.5 * previousMagnitude) * 0.5;
         const double k = transientAmount / (transientAmount + 1.0);
 
-        // A magnitude that falls from about ten times full scale to nothing
-        // between two samples would take the divisor to zero or below; the
-        // floor keeps the curve finite and its sign intact there and changes
-        // nothing anywhere else.
-        const double divisor = std::fmax ((magnitude - e) * kneeA * kneeB + 1.0, minimumDivisor);
+        // The divisor never drops below 1: the old envelope is at most a
+        // quarter of the previous magnitude, so magnitude - e >= 0.
+        const double divisor = (magnitude - e) * kneeA * kneeB + 1.0;
         const double v = (magnitude - k * (e - envelope)) * outputScale / divisor;
         const double h = std::copysign (v, x);
 
@@ -74,8 +72,6 @@ public:
     bool rampActive = true;
     int32_t rampPosition = 0;
     int32_t rampLength = 4410;
-
-    static constexpr double minimumDivisor = 0.01;
 };
 
 } // namespace kestrum

@@ -23,3 +23,6 @@ mkdir -p "$out"
 "$host" render --signal noise --seed 1 --seconds 3 --rate 48000 --amplitude 0.25 \
     --set lowbellgain=6 --set lowbellfrequency=120 --set highbellgain=-4 --set tiltgain=1.5 \
     --out "$out/noise-through-kestrum.wav"
+"$host" response --rate 48000 \
+    --set lowbellgain=6 --set lowbellfrequency=120 --set highbellgain=-4 --set tiltgain=1.5 --set highpasscutoff=40 \
+    --csv "$out/response.csv" --png "$out/response.png"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+namespace kestrum::test
+{
+
+// Counts heap allocations made by the current thread while a scope is
+// alive. The test executable replaces the global operator new to count.
+class CountAllocations
+{
+public:
+    CountAllocations();
+    ~CountAllocations();
+    std::size_t count() const;
+};
+
+} // namespace kestrum::test

@@ -1,0 +1,418 @@
+// The processor's audio path: order, bypasses, gain stage, clamp, latency,
+// and the host contract's corners.
+
+#include "tests/AllocationCounter.h"
+#include "tests/TestSupport.h"
+
+#include "tools/host/AudioFiles.h"
+#include "tools/host/Render.h"
+
+#include <xmmintrin.h>
+
+namespace kestrum::test
+{
+namespace
+{
+    juce::AudioBuffer<float> noise (int numSamples, double amplitude = 0.3, juce::int64 seed = 11)
+    {
+        return host::generateSignal ({ "noise", 0.0, amplitude, seed }, 48000.0, numSamples);
+    }
+
+    juce::AudioBuffer<float> constant (int numSamples, float value)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), value, numSamples);
+        return buffer;
+    }
+
+    void bypassEverything (GainProcessor& processor)
+    {
+        for (auto* sw : { processor.parameters.lowBellBypass, processor.parameters.midBellBypass,
+                          processor.parameters.highBellBypass, processor.parameters.toneBypass })
+            *sw = true;
+    }
+
+    double rms (const juce::AudioBuffer<float>& buffer, int start, int length)
+    {
+        return buffer.getRMSLevel (0, start, length);
+    }
+
+    double maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        double worst = 0.0;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (static_cast<double> (a.getSample (ch, i)) - b.getSample (ch, i)));
+        return worst;
+    }
+
+    class Chain : public testing::Test
+    {
+    protected:
+        void prepare (double rate = 44100.0, int block = 512)
+        {
+            sampleRate = rate;
+            blockSize = block;
+            processor.prepareToPlay (rate, block);
+        }
+        void run (juce::AudioBuffer<float>& audio) { host::processInBlocks (processor, audio, blockSize); }
+
+        GainProcessor processor;
+        double sampleRate = 44100.0;
+        int blockSize = 512;
+    };
+} // namespace
+
+class ChainLatency : public testing::TestWithParam<double> {};
+
+// The oversampler's three FIR stages delay by 94 samples at any host rate;
+// the processor reports 20 more.
+TEST_P (ChainLatency, IsTheOversamplersDelayPlusTwenty)
+{
+    GainProcessor processor;
+    HostNotifications notifications (processor);
+    processor.prepareToPlay (GetParam(), 512);
+    EXPECT_EQ (static_cast<int> (processor.chain.oversampling->getLatencyInSamples()), 94);
+    EXPECT_EQ (processor.getLatencySamples(), 114);
+    EXPECT_EQ (processor.chain.oversampledRate, static_cast<float> (8.0 * GetParam()));
+
+    processor.prepareToPlay (GetParam(), 512);
+    EXPECT_EQ (processor.getLatencySamples(), 114);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, ChainLatency, testing::Values (44100.0, 48000.0, 96000.0));
+
+TEST_F (Chain, PrepareSizesEveryStageAtTheOversampledRate)
+{
+    prepare (44100.0);
+    EXPECT_EQ (processor.chain.lowBell.sampleRate, 352800.0);
+    EXPECT_EQ (processor.chain.tiltEq.sampleRate, 352800.0);
+    EXPECT_EQ (processor.chain.lowPass.state.saturators.size(), 2u);
+    EXPECT_EQ (processor.chain.highBell.state.saturators[1].rampLength, 35280);
+    EXPECT_EQ (processor.chain.highPass.sections.size(), 2u);
+}
+
+// With every band and the tone section out, what is left is the
+// oversampler's own round trip, clamped.
+TEST_F (Chain, EverythingBypassedIsTheOversamplersPassThrough)
+{
+    bypassEverything (processor);
+    prepare (48000.0, 256);
+    auto audio = noise (4096, 0.5);
+    const auto input = audio;
+    run (audio);
+
+    using Oversampler = juce::dsp::Oversampling<double>;
+    Oversampler reference (2, 1, Oversampler::filterHalfBandFIREquiripple, true, true);
+    for (int stage = 0; stage < 2; ++stage)
+        reference.addOversamplingStage (Oversampler::filterHalfBandFIREquiripple, 0.05, -90.0, 0.05, -90.0);
+    reference.initProcessing (256);
+    reference.reset();
+
+    juce::AudioBuffer<double> expected;
+    expected.makeCopyOf (input);
+    for (int start = 0; start < expected.getNumSamples(); start += 256)
+    {
+        juce::dsp::AudioBlock<double> block (expected.getArrayOfWritePointers(), 2, static_cast<size_t> (start), 256);
+        reference.processSamplesUp (block);
+        reference.processSamplesDown (block);
+    }
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_EQ (audio.getSample (ch, i), static_cast<float> (juce::jlimit (-0.9, 1.0, expected.getSample (ch, i)))) << i;
+
+    // The round trip delays by the oversampler's 94 samples.
+    auto impulse = host::generateSignal ({ "impulse", 0.0, 0.5, 1 }, 48000.0, 400);
+    GainProcessor fresh;
+    bypassEverything (fresh);
+    fresh.prepareToPlay (48000.0, 400);
+    juce::MidiBuffer midi;
+    fresh.processBlock (impulse, midi);
+    EXPECT_EQ (impulse.findMinMax (0, 0, 400).getEnd(), impulse.getSample (0, 94));
+}
+
+TEST_F (Chain, ClampsAsymmetricallyToMinusPointNineAndOne)
+{
+    bypassEverything (processor);
+    prepare (48000.0);
+    auto high = constant (4800, 1.5f);
+    auto low = constant (4800, -1.5f);
+    run (high);
+    run (low);
+    EXPECT_EQ (high.getSample (0, 4000), 1.0f);
+    EXPECT_EQ (low.getSample (1, 4000), -0.9f);
+    EXPECT_EQ (high.findMinMax (0, 0, 4800).getEnd(), 1.0f);
+    EXPECT_EQ (low.findMinMax (0, 0, 4800).getStart(), -0.9f);
+}
+
+TEST_F (Chain, ABypassedBandFreezesAndResumesWhereItStopped)
+{
+    *processor.parameters.lowBellGain = 6.0f;
+    prepare (48000.0, 128);
+    auto first = noise (1024);
+    run (first);
+
+    const auto frozenSection = processor.chain.lowBell.state.sections[0];
+    const auto frozenSaturator = processor.chain.lowBell.state.saturators[0];
+    ASSERT_TRUE (frozenSaturator.rampActive);
+
+    *processor.parameters.lowBellBypass = true;
+    auto second = noise (1024, 0.3, 12);
+    run (second);
+    EXPECT_EQ (processor.chain.lowBell.state.sections[0].y1, frozenSection.y1);
+    EXPECT_EQ (processor.chain.lowBell.state.saturators[0].rampPosition, frozenSaturator.rampPosition);
+    EXPECT_EQ (processor.chain.lowBell.state.saturators[0].envelope, frozenSaturator.envelope);
+
+    *processor.parameters.lowBellBypass = false;
+    auto third = noise (128, 0.3, 13);
+    run (third);
+    EXPECT_EQ (processor.chain.lowBell.state.saturators[0].rampPosition, frozenSaturator.rampPosition + 128 * 8);
+}
+
+TEST_F (Chain, ToneBypassTakesOutHighPassLowPassAndTiltTogether)
+{
+    *processor.parameters.toneBypass = true;
+    prepare (48000.0, 128);
+    auto audio = noise (512);
+    run (audio);
+    EXPECT_TRUE (processor.chain.lowPass.state.saturators[0].rampActive);
+    EXPECT_EQ (processor.chain.lowPass.state.saturators[0].rampPosition, 0);
+    EXPECT_EQ (processor.chain.highPass.sections[0].y1, 0.0);
+    EXPECT_EQ (processor.chain.tiltEq.lowSections[0].y1, 0.0);
+    EXPECT_GT (processor.chain.midBell.state.saturators[0].rampPosition, 0);
+}
+
+// A click, automation or a loaded state: the audio thread sees the switch at
+// the next block and ramps -15 dB in front of the filters, +12.5 dB after.
+TEST_F (Chain, GainStageRampsInWithTheDesignedLengths)
+{
+    bypassEverything (processor);
+    prepare (44100.0, 64);
+    auto warmUp = constant (64, 0.0f);
+    run (warmUp);
+
+    *processor.parameters.gainStageOn = true;
+    auto& chain = processor.chain;
+    auto block = constant (3526, 0.0f);
+    run (block);
+    EXPECT_TRUE (chain.inputGainSmoother.isSmoothing());
+    auto one = constant (1, 0.0f);
+    run (one);
+    EXPECT_FALSE (chain.inputGainSmoother.isSmoothing());
+    EXPECT_DOUBLE_EQ (chain.inputGainSmoother.getCurrentValue(), static_cast<double> (std::pow (10.0f, -0.75f)));
+
+    auto rest = constant (31752 - 3527 - 1, 0.0f);
+    run (rest);
+    EXPECT_TRUE (chain.outputGainSmoother.isSmoothing());
+    run (one);
+    EXPECT_FALSE (chain.outputGainSmoother.isSmoothing());
+    EXPECT_DOUBLE_EQ (chain.outputGainSmoother.getCurrentValue(), static_cast<double> (std::pow (10.0f, 0.625f)));
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (chain.inputGainSmoother.getCurrentValue()), -15.0, 1.0e-5);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (chain.outputGainSmoother.getCurrentValue()), 12.5, 1.0e-5);
+
+    // Settled, the stage nets -2.5 dB through the bypassed chain.
+    auto tone = host::generateSignal ({ "sine", 1000.0, 0.1, 1 }, 44100.0, 8820);
+    run (tone);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (tone, 4410, 4410) / (0.1 / std::sqrt (2.0))), -2.5, 0.01);
+
+    // Off applies at once: unity gain from the next block.
+    *processor.parameters.gainStageOn = false;
+    auto after = host::generateSignal ({ "sine", 1000.0, 0.1, 1 }, 44100.0, 8820);
+    run (after);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (after, 200, 4410) / (0.1 / std::sqrt (2.0))), 0.0, 0.01);
+}
+
+// A project saved with the stage on opens with the stage on: no ramp.
+TEST_F (Chain, GainStageOnAtPrepareStartsAtItsTargets)
+{
+    *processor.parameters.gainStageOn = true;
+    prepare (44100.0);
+    EXPECT_FALSE (processor.chain.inputGainSmoother.isSmoothing());
+    EXPECT_FALSE (processor.chain.outputGainSmoother.isSmoothing());
+    EXPECT_DOUBLE_EQ (processor.chain.inputGainSmoother.getCurrentValue(), static_cast<double> (std::pow (10.0f, -0.75f)));
+    EXPECT_DOUBLE_EQ (processor.chain.outputGainSmoother.getCurrentValue(), static_cast<double> (std::pow (10.0f, 0.625f)));
+}
+
+TEST_F (Chain, ABlockBeforeThePrepareAndAnEmptyBlockPassUnchanged)
+{
+    auto audio = noise (300);
+    const auto input = audio;
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+    EXPECT_EQ (maxDifference (audio, input), 0.0);
+
+    prepare (48000.0, 64);
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+    EXPECT_EQ (processor.chain.lowBell.state.saturators[0].rampPosition, 0);
+}
+
+// A host that sends more than it announced gets the same sound as one that
+// keeps to its word.
+TEST_F (Chain, ABlockLongerThanPreparedIsProcessedInPieces)
+{
+    *processor.parameters.midBellGain = 9.0f;
+    prepare (48000.0, 100);
+    auto oversized = noise (1000);
+    juce::MidiBuffer midi;
+    processor.processBlock (oversized, midi);
+
+    GainProcessor reference;
+    *reference.parameters.midBellGain = 9.0f;
+    reference.prepareToPlay (48000.0, 100);
+    auto pieces = noise (1000);
+    host::processInBlocks (reference, pieces, 100);
+    EXPECT_EQ (maxDifference (oversized, pieces), 0.0);
+}
+
+TEST_F (Chain, FloatAndDoubleEntryPointsSoundTheSame)
+{
+    *processor.parameters.highBellGain = -6.0f;
+    *processor.parameters.tiltGain = 2.0f;
+    prepare (48000.0, 256);
+    auto audio = noise (2048);
+    juce::AudioBuffer<double> wide;
+    wide.makeCopyOf (audio);
+    run (audio);
+
+    GainProcessor twin;
+    *twin.parameters.highBellGain = -6.0f;
+    *twin.parameters.tiltGain = 2.0f;
+    twin.prepareToPlay (48000.0, 256);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < 2048; start += 256)
+    {
+        juce::AudioBuffer<double> block (wide.getArrayOfWritePointers(), 2, start, 256);
+        twin.processBlock (block, midi);
+    }
+    juce::AudioBuffer<float> narrowed;
+    narrowed.makeCopyOf (wide);
+    // Only the float path flushes values below the float range to zero.
+    EXPECT_LT (maxDifference (audio, narrowed), 1.0e-37);
+}
+
+// Flush-to-zero holds inside the block only; the host's mode comes back.
+TEST_F (Chain, LeavesTheHostThreadsFloatingPointModeAsItWas)
+{
+    prepare (48000.0, 64);
+    const auto before = _mm_getcsr();
+    _mm_setcsr (before & ~0x8040u); // flush-to-zero and denormals-are-zero off
+    auto audio = noise (64);
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+    EXPECT_EQ (_mm_getcsr() & 0x8040u, 0u);
+    _mm_setcsr (before);
+}
+
+// One NaN or infinity must not silence the plug-in for good.
+TEST_F (Chain, RecoversFromANonFiniteInputSample)
+{
+    prepare (48000.0, 64);
+    auto audio = noise (4800);
+    audio.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    audio.setSample (1, 101, std::numeric_limits<float>::infinity());
+    run (audio);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 1000; i < 4800; ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << ch << " " << i;
+    EXPECT_GT (rms (audio, 2000, 2800), 0.05);
+}
+
+TEST_F (Chain, FiniteInputHoweverLoudGivesFiniteOutput)
+{
+    *processor.parameters.lowBellGain = 15.0f;
+    *processor.parameters.highBellGain = 15.0f;
+    *processor.parameters.gainStageOn = true;
+    prepare (48000.0, 64);
+    for (const float level : { 10.0f, 1.0e20f, std::numeric_limits<float>::max() })
+    {
+        auto audio = noise (960, 1.0);
+        audio.applyGain (level);
+        audio.setSample (0, 10, level);
+        audio.setSample (0, 11, 0.0f);
+        run (audio);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << level << " " << i;
+    }
+}
+
+// The host's bypass keeps time: the dry signal arrives exactly as late as
+// the processed one.
+TEST_F (Chain, HostBypassDelaysByTheReportedLatency)
+{
+    prepare (48000.0, 128);
+    auto impulse = host::generateSignal ({ "impulse", 0.0, 0.5, 1 }, 48000.0, 512);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < 512; start += 128)
+    {
+        juce::AudioBuffer<float> block (impulse.getArrayOfWritePointers(), 2, start, 128);
+        processor.processBlockBypassed (block, midi);
+    }
+    for (int i = 0; i < 512; ++i)
+        EXPECT_EQ (impulse.getSample (1, i), i == processor.getLatencySamples() ? 0.5f : 0.0f) << i;
+}
+
+TEST_F (Chain, SwitchingHostBypassOnPlaysTheDrySignalWithoutAGap)
+{
+    prepare (48000.0, 64);
+    auto processed = noise (640);
+    run (processed);
+
+    auto dry = noise (640, 0.3, 99);
+    const auto input = dry;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> head (dry.getArrayOfWritePointers(), 2, 0, 64);
+    processor.processBlock (head, midi);
+    for (int start = 64; start < 640; start += 64)
+    {
+        juce::AudioBuffer<float> block (dry.getArrayOfWritePointers(), 2, start, 64);
+        processor.processBlockBypassed (block, midi);
+    }
+    const int latency = processor.getLatencySamples();
+    for (int i = 64 + latency; i < 640; ++i)
+        ASSERT_EQ (dry.getSample (0, i), input.getSample (0, i - latency)) << i;
+}
+
+class NoAllocation : public testing::TestWithParam<int> {};
+
+// The audio thread never allocates, whatever the block size.
+TEST_P (NoAllocation, InProcessBlock)
+{
+    GainProcessor processor;
+    *processor.parameters.lowBellGain = 3.0f;
+    processor.prepareToPlay (44100.0, 512);
+    auto audio = noise (GetParam());
+    juce::AudioBuffer<double> wide;
+    wide.makeCopyOf (audio);
+    juce::MidiBuffer midi;
+
+    const CountAllocations allocations;
+    processor.processBlock (audio, midi);
+    *processor.parameters.gainStageOn = true;
+    processor.processBlock (wide, midi);
+    processor.processBlockBypassed (audio, midi);
+    EXPECT_EQ (allocations.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockSizes, NoAllocation, testing::Values (1, 17, 512, 2000));
+
+// The counter itself must see both kinds: operator new, and the framework's
+// buffers, which take their memory from malloc.
+TEST (AllocationCounter, SeesAllocations)
+{
+    std::size_t counted = 0;
+    {
+        const CountAllocations allocations;
+        juce::AudioBuffer<float> buffer (2, 100);
+        buffer.setSample (1, 99, 1.0f);
+        std::vector<float> values (100, 1.0f);
+        counted = allocations.count();
+        EXPECT_EQ (buffer.getSample (1, 99) + values[99], 2.0f);
+    }
+    EXPECT_GE (counted, 2u);
+}
+
+} // namespace kestrum::test
