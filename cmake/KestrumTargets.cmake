@@ -9,6 +9,11 @@ set(KESTRUM_SOURCES
     dsp/MatchedPoles.cpp
     dsp/ProcessingChain.cpp
     dsp/TiltFilter.cpp
+    editor/BackgroundComponent.cpp
+    editor/KestrumEditor.cpp
+    editor/OrangeLED.cpp
+    knobs/KnobFamily.cpp
+    knobs/RotaryKnob.cpp
     processor/GainProcessor.cpp
     processor/ParameterSet.cpp
     processor/StateRecord.cpp
@@ -36,6 +41,26 @@ juce_add_plugin(Kestrum
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(Kestrum PRIVATE ${KESTRUM_SOURCES})
+
+# The artwork, drawn once by tools/artwork and committed, linked in as
+# constant data. The data library must be position-independent (it ends up
+# in a shared module) and keep its symbols hidden.
+set(KESTRUM_ARTWORK
+    ${PROJECT_SOURCE_DIR}/resources/faceplate.png
+    ${PROJECT_SOURCE_DIR}/resources/flutedKnob.svg
+    ${PROJECT_SOURCE_DIR}/resources/discKnob.svg
+    ${PROJECT_SOURCE_DIR}/resources/darkCap.png
+    ${PROJECT_SOURCE_DIR}/resources/brightCap.png)
+juce_add_binary_data(KestrumArtwork
+    HEADER_NAME KestrumArtwork.h
+    NAMESPACE KestrumArtwork
+    SOURCES ${KESTRUM_ARTWORK})
+set_target_properties(KestrumArtwork PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KESTRUM_ARTWORK})
+target_link_libraries(Kestrum PUBLIC KestrumArtwork)
 target_include_directories(Kestrum PUBLIC ${PROJECT_SOURCE_DIR})
 
 # The framework's headers are system headers, so the warning flags below

@@ -2,6 +2,8 @@
 
 #include "StateRecord.h"
 
+#include "editor/KestrumEditor.h"
+
 namespace kestrum
 {
 
@@ -13,7 +15,8 @@ GainProcessor::BusesProperties GainProcessor::stereoInAndOut()
 }
 
 // The parameters are registered last, so nothing constructed before them can
-// reach one; their registration order is the host's parameter order.
+// reach one (the buttons among them); their registration order is the
+// host's parameter order.
 GainProcessor::GainProcessor()
     : juce::AudioProcessor (stereoInAndOut()),
       parameters (ParameterSet::createAndRegister (*this))
@@ -76,7 +79,7 @@ bool GainProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* GainProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KestrumEditor (*this);
 }
 
 bool GainProcessor::hasEditor() const { return true; }
@@ -115,7 +118,37 @@ bool GainProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
     return input == layout.getMainOutputChannelSet() && input.size() > 0;
 }
 
-void GainProcessor::buttonClicked (juce::Button*) {}
+// A click inverts the button's switch inside a change gesture, so hosts
+// record it. The audio thread follows the gain stage by itself.
+void GainProcessor::buttonClicked (juce::Button* button)
+{
+    const std::pair<juce::Button*, juce::AudioParameterBool*> switches[] = {
+        { &lowBellLED, parameters.lowBellBypass },
+        { &midBellLED, parameters.midBellBypass },
+        { &highBellLED, parameters.highBellBypass },
+        { &toneLED, parameters.toneBypass },
+        { &gainStageLED, parameters.gainStageOn },
+    };
+
+    for (const auto& [candidate, parameter] : switches)
+        if (button == candidate)
+        {
+            parameter->beginChangeGesture();
+            *parameter = ! parameter->get();
+            parameter->endChangeGesture();
+        }
+
+    updateButtonLights();
+}
+
+void GainProcessor::updateButtonLights()
+{
+    lowBellLED.setToggleState (! parameters.lowBellBypass->get(), juce::dontSendNotification);
+    midBellLED.setToggleState (! parameters.midBellBypass->get(), juce::dontSendNotification);
+    highBellLED.setToggleState (! parameters.highBellBypass->get(), juce::dontSendNotification);
+    toneLED.setToggleState (! parameters.toneBypass->get(), juce::dontSendNotification);
+    gainStageLED.setLit (parameters.gainStageOn->get());
+}
 
 } // namespace kestrum
 

@@ -2,6 +2,7 @@
 
 #include "ParameterSet.h"
 #include "dsp/ProcessingChain.h"
+#include "editor/OrangeLED.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,10 +50,21 @@ public:
     // The parameters' current values, as one block sees them.
     ChainSettings currentSettings() const noexcept;
 
+    // Lights each button from its switch: a bypass button while its band or
+    // section works, the gain-stage button while the stage is on.
+    void updateButtonLights();
+
     ProcessingChain chain;
-    const ParameterSet parameters;
+
+    OrangeLED2 lowBellLED;
+    OrangeLED2 midBellLED;
+    OrangeLED2 highBellLED;
+    OrangeLED2 toneLED;
+    OrangeLED gainStageLED;
 
     juce::Label versionLabel;
+
+    const ParameterSet parameters;
 
 private:
     static BusesProperties stereoInAndOut();

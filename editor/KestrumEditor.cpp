@@ -1,0 +1,97 @@
+#include "KestrumEditor.h"
+
+#include "FaceplateLayout.h"
+
+#include "KestrumArtwork.h"
+#include "knobs/KnobFamily.h"
+#include "processor/GainProcessor.h"
+
+namespace kestrum
+{
+namespace
+{
+    template <typename Knob>
+    std::unique_ptr<RotaryKnob> makeKnob (juce::AudioParameterFloat* parameter)
+    {
+        const auto& range = parameter->range;
+        return std::make_unique<Knob> (parameter, range.start, range.end, parameter->get());
+    }
+} // namespace
+
+KestrumEditor::KestrumEditor (GainProcessor& processor)
+    : juce::GenericAudioProcessorEditor (processor), gainProcessor (processor)
+{
+    // The image cache keeps the decoded faceplate for the next editor.
+    background = std::make_unique<BackgroundComponent> (
+        juce::ImageCache::getFromMemory (KestrumArtwork::faceplate_png, KestrumArtwork::faceplate_pngSize));
+    background->setSize (layout::editorWidth, layout::editorHeight);
+    addAndMakeVisible (*background);
+    setSize (background->getWidth(), background->getHeight());
+    setResizable (false, false);
+
+    const auto& p = processor.parameters;
+    knobs.push_back (makeKnob<KnobLowBellFreq> (p.lowBellFrequency));
+    knobs.push_back (makeKnob<KnobLowBellGain> (p.lowBellGain));
+    knobs.push_back (makeKnob<KnobLowBellQ> (p.lowBellBandwidth));
+    knobs.push_back (makeKnob<KnobMidBellFreq> (p.midBellFrequency));
+    knobs.push_back (makeKnob<KnobMidBellGain> (p.midBellGain));
+    knobs.push_back (makeKnob<KnobMidBellQ> (p.midBellBandwidth));
+    knobs.push_back (makeKnob<KnobHighBellFreq> (p.highBellFrequency));
+    knobs.push_back (makeKnob<KnobHighBellGain> (p.highBellGain));
+    knobs.push_back (makeKnob<KnobHighBellQ> (p.highBellBandwidth));
+    knobs.push_back (makeKnob<KnobLowPass> (p.lowPassCutoff));
+    knobs.push_back (makeKnob<KnobHiPass> (p.highPassCutoff));
+    knobs.push_back (makeKnob<KnobTone> (p.tiltGain));
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        auto& knob = *knobs[i];
+        const auto& place = layout::knobPlaces[i];
+        knob.setTopLeftPosition (place.x, place.y);
+        addAndMakeVisible (knob);
+        knob.valueLabel.setBounds (place.readout.x, place.readout.y, place.readout.width, place.readout.height);
+        addAndMakeVisible (knob.valueLabel);
+        if (place.centredReadout)
+            knob.valueLabel.setJustificationType (juce::Justification::centred);
+    }
+
+    juce::Button* buttons[] = { &processor.lowBellLED, &processor.midBellLED, &processor.highBellLED,
+                                &processor.toneLED, &processor.gainStageLED };
+    for (size_t i = 0; i < std::size (buttons); ++i)
+    {
+        const auto& b = layout::buttonBounds[i];
+        buttons[i]->setTopLeftPosition (b.x, b.y);
+        buttons[i]->removeListener (&processor); // never registered twice
+        buttons[i]->addListener (&processor);
+        addAndMakeVisible (*buttons[i]);
+    }
+    processor.updateButtonLights();
+
+    addAndMakeVisible (processor.versionLabel);
+    processor.versionLabel.setText ("version: " + juce::String (1.0, 1), juce::dontSendNotification);
+    processor.versionLabel.setBounds (getLocalBounds().reduced (10).removeFromTop (30));
+
+    startTimerHz (30);
+}
+
+KestrumEditor::~KestrumEditor()
+{
+    stopTimer();
+    // The buttons and the version line belong to the processor and outlive us.
+    for (juce::Component* c : { static_cast<juce::Component*> (&gainProcessor.lowBellLED),
+                                static_cast<juce::Component*> (&gainProcessor.midBellLED),
+                                static_cast<juce::Component*> (&gainProcessor.highBellLED),
+                                static_cast<juce::Component*> (&gainProcessor.toneLED),
+                                static_cast<juce::Component*> (&gainProcessor.gainStageLED),
+                                static_cast<juce::Component*> (&gainProcessor.versionLabel) })
+        removeChildComponent (c);
+}
+
+void KestrumEditor::followParameters()
+{
+    for (auto& knob : knobs)
+        knob->followParameter();
+    gainProcessor.updateButtonLights();
+}
+
+} // namespace kestrum

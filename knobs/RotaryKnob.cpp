@@ -1,0 +1,146 @@
+#include "RotaryKnob.h"
+
+namespace kestrum
+{
+
+RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, juce::AudioParameterFloat* parameter,
+                        float minimum, float maximum, float initialValue)
+    : targetParameter (parameter), rangeMinimum (minimum), rangeMaximum (maximum), style (knobStyle)
+{
+    juce::MemoryInputStream capStream (style.capPng, static_cast<size_t> (style.capPngSize), false);
+    capImage = juce::ImageFileFormat::loadFrom (capStream);
+
+    if (auto svg = juce::XmlDocument::parse (juce::String::fromUTF8 (style.bodySvg, style.bodySvgSize)))
+        bodyDrawable = juce::Drawable::createFromSVG (*svg);
+
+    setSize (120, 120);
+
+    valueLabel.setEditable (false, false, false);
+    valueLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    valueLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    addAndMakeVisible (valueLabel);
+
+    knobSlider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knobSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 20);
+    knobSlider.setRange (static_cast<double> (rangeMinimum), static_cast<double> (rangeMaximum),
+                         static_cast<double> (style.interval));
+    // The opening value is set silently: opening the editor writes nothing.
+    knobSlider.setValue (static_cast<double> (initialValue), juce::dontSendNotification);
+    knobSlider.setDoubleClickReturnValue (true, static_cast<double> (style.defaultValue), juce::ModifierKeys::altModifier);
+    knobSlider.addListener (this);
+    addAndMakeVisible (knobSlider);
+    if (style.velocityMode)
+    {
+        knobSlider.setVelocityBasedMode (true);
+        knobSlider.setVelocityModeParameters (1.2, 1, static_cast<double> (style.velocityOffset), true,
+                                              juce::ModifierKeys::ctrlAltCommandModifiers);
+    }
+    knobSlider.setAlpha (0.0f); // never drawn, still takes the mouse
+    if (style.decimalPlaces >= 0)
+        knobSlider.setNumDecimalPlacesToDisplay (style.decimalPlaces);
+
+    // The readout shows from the start, from the value the slider settled on.
+    rotationAngle = sweepAngle (knobSlider.getValue(), rangeMinimum, rangeMaximum);
+    valueLabel.setText (readoutText (knobSlider.getValue()), juce::dontSendNotification);
+    // What the readout shows, as the parameter would hold it: where the
+    // slider's step differs from the parameter's (a host set 3.57 on a knob
+    // that steps by 0.1), the first followParameter() shows the truth.
+    shownParameterValue = static_cast<float> (knobSlider.getValue());
+}
+
+RotaryKnob::~RotaryKnob()
+{
+    knobSlider.removeListener (this);
+}
+
+float RotaryKnob::sweepAngle (double value, float minimum, float maximum) noexcept
+{
+    const auto r = static_cast<float> ((value - minimum) / (maximum - minimum));
+    return r * 300.0f * 3.1415927f / 180.0f - 2.617994f;
+}
+
+juce::String RotaryKnob::readoutText (double value) const
+{
+    if (style.oneDecimalReadout)
+        return juce::String::formatted ("%.1f", static_cast<double> (static_cast<float> (value)));
+    return juce::String (value);
+}
+
+void RotaryKnob::paint (juce::Graphics& g)
+{
+    const auto cx = static_cast<float> (getWidth()) * 0.5f;
+    const auto cy = static_cast<float> (getHeight()) * 0.5f;
+    if (bodyDrawable != nullptr)
+        bodyDrawable->draw (g, 1.0f, juce::AffineTransform::rotation (rotationAngle, cx, cy));
+    if (capImage.isValid())
+    {
+        g.setOpacity (1.0f);
+        g.drawImageAt (capImage, 0, 0);
+    }
+}
+
+void RotaryKnob::resized()
+{
+    knobSlider.setBounds (getLocalBounds());
+}
+
+void RotaryKnob::show (double value)
+{
+    rotationAngle = sweepAngle (value, rangeMinimum, rangeMaximum);
+    valueLabel.setText (readoutText (value), juce::dontSendNotification);
+    repaint();
+}
+
+// Every user change (drag, double-click, alt-click, wheel, typed value)
+// arrives between the slider's drag start and drag end.
+void RotaryKnob::sliderDragStarted (juce::Slider* slider)
+{
+    if (slider == &knobSlider && targetParameter != nullptr && ! gestureInProgress)
+    {
+        gestureInProgress = true;
+        targetParameter->beginChangeGesture();
+    }
+}
+
+void RotaryKnob::sliderDragEnded (juce::Slider* slider)
+{
+    if (slider == &knobSlider && gestureInProgress)
+    {
+        gestureInProgress = false;
+        targetParameter->endChangeGesture();
+    }
+}
+
+void RotaryKnob::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider != &knobSlider || targetParameter == nullptr)
+        return;
+
+    // A change outside a gesture would be one the host cannot record.
+    const bool ownGesture = ! gestureInProgress;
+    if (ownGesture)
+        sliderDragStarted (slider);
+
+    *targetParameter = static_cast<float> (knobSlider.getValue());
+    shownParameterValue = targetParameter->get();
+    show (knobSlider.getValue());
+
+    if (ownGesture)
+        sliderDragEnded (slider);
+}
+
+void RotaryKnob::followParameter()
+{
+    if (targetParameter == nullptr || gestureInProgress || knobSlider.isMouseButtonDown())
+        return;
+
+    const auto value = targetParameter->get();
+    if (value == shownParameterValue)
+        return;
+
+    shownParameterValue = value;
+    knobSlider.setValue (static_cast<double> (value), juce::dontSendNotification);
+    show (static_cast<double> (value));
+}
+
+} // namespace kestrum

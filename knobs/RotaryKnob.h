@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace kestrum
+{
+
+// What tells the twelve knobs apart: the slider step, the double-click
+// value, the mouse behaviour, the readout format and the artwork.
+struct KnobStyle
+{
+    float interval;          // the slider step, a single-precision value widened
+    float defaultValue;      // double-click and alt-click return here
+    bool velocityMode;
+    float velocityOffset;
+    int decimalPlaces;       // for the slider's own (invisible) text; -1 leaves the framework's choice
+    bool oneDecimalReadout;  // "%.1f", else general notation with no trailing zeros
+    const char* bodySvg;
+    int bodySvgSize;
+    const char* capPng;
+    int capPngSize;
+};
+
+// A 120 x 120 rotary knob: vector body artwork turned with the value under a
+// fixed raster cap, a transparent slider over the whole knob that takes the
+// mouse, and a readout label that the editor places on the faceplate.
+//
+// Only the user's own gestures write the parameter, each wrapped in a change
+// gesture so hosts record it; changes from the host are shown by
+// followParameter() and never written back.
+class RotaryKnob : public juce::Component,
+                   public juce::Slider::Listener
+{
+public:
+    RotaryKnob (const KnobStyle& style, juce::AudioParameterFloat* targetParameter,
+                float rangeMinimum, float rangeMaximum, float initialValue);
+    ~RotaryKnob() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+
+    // Shows the parameter's current value, unless the user is holding the
+    // knob. Never notifies the host.
+    void followParameter();
+
+    // 0 is straight up; the range sweeps 300 degrees, +-150 at the ends.
+    static float sweepAngle (double value, float rangeMinimum, float rangeMaximum) noexcept;
+
+    juce::String readoutText (double value) const;
+
+    juce::Label valueLabel;
+    std::unique_ptr<juce::Drawable> bodyDrawable;
+    juce::Slider knobSlider;
+    float rotationAngle = 0.0f;
+    juce::Image capImage;
+    juce::AudioParameterFloat* const targetParameter;
+    const float rangeMinimum;
+    const float rangeMaximum;
+
+private:
+    void show (double value);
+
+    const KnobStyle& style;
+    bool gestureInProgress = false;
+    float shownParameterValue = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnob)
+};
+
+} // namespace kestrum

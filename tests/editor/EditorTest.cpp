@@ -1,0 +1,196 @@
+// The editor and its controls, on the processor's classes directly.
+
+#include "tests/TestSupport.h"
+
+#include "editor/KestrumEditor.h"
+#include "knobs/KnobFamily.h"
+
+namespace kestrum::test
+{
+namespace
+{
+    struct ChildBounds
+    {
+        juce::Component* child;
+        juce::Rectangle<int> bounds;
+    };
+
+    // Counts gestures and value changes as a host sees them.
+    struct GestureLog final : juce::AudioProcessorListener
+    {
+        explicit GestureLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~GestureLog() override { processor.removeListener (this); }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.push_back ("change " + std::to_string (index)); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ("begin " + std::to_string (index)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ("end " + std::to_string (index)); }
+        juce::AudioProcessor& processor;
+        std::vector<std::string> events;
+    };
+
+    void click (juce::Component& target, juce::Point<int> at, juce::ModifierKeys mods = {}, int clicks = 1)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto time = juce::Time::getCurrentTime();
+        const juce::MouseEvent down (source, at.toFloat(), mods.withFlags (juce::ModifierKeys::leftButtonModifier), 1.0f, 0, 0, 0, 0,
+                                     &target, &target, time, at.toFloat(), time, clicks, false);
+        target.mouseDown (down);
+        const juce::MouseEvent up (source, at.toFloat(), mods, 1.0f, 0, 0, 0, 0, &target, &target, time, at.toFloat(), time, clicks, false);
+        target.mouseUp (up);
+        if (clicks == 2)
+            target.mouseDoubleClick (up);
+    }
+
+    class Editor : public testing::Test
+    {
+    protected:
+        std::unique_ptr<KestrumEditor> open()
+        {
+            return std::unique_ptr<KestrumEditor> (dynamic_cast<KestrumEditor*> (processor.createEditor()));
+        }
+        GainProcessor processor;
+    };
+} // namespace
+
+TEST_F (Editor, IsAFixedEightHundredBySixHundredFaceplate)
+{
+    auto editor = open();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+    EXPECT_FALSE (editor->isResizable());
+    EXPECT_FALSE (editor->resizableCorner != nullptr && editor->resizableCorner->isVisible());
+}
+
+TEST_F (Editor, PlacesEveryChildAtItsBounds)
+{
+    auto editor = open();
+    const auto& knobs = editor->getKnobs();
+    ASSERT_EQ (knobs.size(), 12u);
+
+    const juce::Rectangle<int> knobBounds[] = { { 95, 134, 120, 120 }, { 95, 278, 120, 120 }, { 95, 415, 120, 120 },
+                                                { 258, 134, 120, 120 }, { 258, 278, 120, 120 }, { 258, 415, 120, 120 },
+                                                { 426, 134, 120, 120 }, { 426, 278, 120, 120 }, { 426, 415, 120, 120 },
+                                                { 582, 134, 120, 120 }, { 582, 278, 120, 120 }, { 582, 415, 120, 120 } };
+    const juce::Rectangle<int> readoutBounds[] = { { 80, 230, 50, 20 }, { 68, 375, 50, 20 }, { 70, 460, 50, 20 },
+                                                   { 227, 230, 50, 20 }, { 224, 355, 50, 20 }, { 230, 460, 50, 20 },
+                                                   { 391, 230, 50, 20 }, { 387, 355, 50, 20 }, { 390, 460, 50, 20 },
+                                                   { 550, 230, 50, 25 }, { 545, 357, 50, 20 }, { 542, 460, 50, 20 } };
+    std::vector<ChildBounds> expected { { &editor->getBackground(), { 0, 0, 800, 600 } } };
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        expected.push_back ({ knobs[i].get(), knobBounds[i] });
+        expected.push_back ({ &knobs[i]->valueLabel, readoutBounds[i] });
+    }
+    expected.push_back ({ &processor.lowBellLED, { 62, 490, 34, 34 } });
+    expected.push_back ({ &processor.midBellLED, { 226, 490, 34, 34 } });
+    expected.push_back ({ &processor.highBellLED, { 388, 490, 34, 34 } });
+    expected.push_back ({ &processor.toneLED, { 546, 490, 34, 34 } });
+    expected.push_back ({ &processor.gainStageLED, { 521, 81, 22, 22 } });
+    expected.push_back ({ &processor.versionLabel, { 10, 10, 780, 30 } });
+
+    // Bottom-most first, above the generic parameter list.
+    ASSERT_EQ (editor->getNumChildComponents(), static_cast<int> (expected.size()) + 1);
+    EXPECT_EQ (editor->getChildComponent (0)->getBounds(), editor->getLocalBounds());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (editor->getChildComponent (static_cast<int> (i) + 1), expected[i].child) << i;
+        EXPECT_EQ (expected[i].child->getBounds(), expected[i].bounds) << i;
+        EXPECT_TRUE (expected[i].child->isVisible()) << i;
+    }
+
+    EXPECT_EQ (processor.versionLabel.getText(), "version: 1.0");
+    EXPECT_EQ (knobs[1]->valueLabel.getJustificationType(), juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (knobs[0]->valueLabel.getJustificationType(), juce::Label().getJustificationType());
+    EXPECT_TRUE (editor->getBackground().backgroundImage.isValid());
+    EXPECT_EQ (editor->getBackground().backgroundImage.getWidth(), 3948);
+}
+
+TEST_F (Editor, OpeningWritesNothingAndShowsEveryReadout)
+{
+    *processor.parameters.highPassCutoff = 10.0f;
+    *processor.parameters.lowBellGain = -15.0f;
+    GestureLog log (processor);
+    auto editor = open();
+    editor->followParameters();
+    EXPECT_TRUE (log.events.empty());
+
+    const char* readouts[] = { "85", "-15.0", "3", "2500", "0.0", "3", "15000", "0.0", "3", "22000", "10", "0.0" };
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_EQ (editor->getKnobs()[i]->valueLabel.getText(), readouts[i]) << i;
+}
+
+TEST_F (Editor, FreshButtonsShowEveryBandWorkingAndTheStageOff)
+{
+    auto editor = open();
+    for (auto* led : { &processor.lowBellLED, &processor.midBellLED, &processor.highBellLED, &processor.toneLED })
+        EXPECT_TRUE (led->getToggleState());
+    EXPECT_FALSE (processor.gainStageLED.ledOn);
+    for (auto* sw : { processor.parameters.lowBellBypass, processor.parameters.midBellBypass, processor.parameters.highBellBypass,
+                      processor.parameters.toneBypass, processor.parameters.gainStageOn })
+        EXPECT_FALSE (sw->get());
+
+    // Lit on its first paint: a lit button draws orange-red.
+    *processor.parameters.gainStageOn = true;
+    editor->followParameters();
+    const auto snapshot = processor.gainStageLED.createComponentSnapshot (processor.gainStageLED.getLocalBounds());
+    EXPECT_GT (snapshot.getPixelAt (11, 11).getRed(), 200);
+}
+
+// One click flips its switch exactly once, inside a gesture, however often
+// the editor was closed and opened again.
+TEST_F (Editor, AClickFlipsItsSwitchOnceAfterReopening)
+{
+    for (int i = 0; i < 3; ++i)
+        open().reset();
+    auto editor = open();
+    GestureLog log (processor);
+
+    click (processor.lowBellLED, { 17, 17 });
+    EXPECT_TRUE (processor.parameters.lowBellBypass->get());
+    EXPECT_FALSE (processor.lowBellLED.getToggleState()); // dark: the band is out
+    EXPECT_EQ (log.events, (std::vector<std::string> { "begin 12", "change 12", "end 12" }));
+
+    click (processor.gainStageLED, { 11, 11 });
+    EXPECT_TRUE (processor.parameters.gainStageOn->get());
+    EXPECT_TRUE (processor.gainStageLED.ledOn);
+    EXPECT_FALSE (processor.gainStageLED.getToggleState());
+
+    click (processor.lowBellLED, { 17, 17 });
+    EXPECT_FALSE (processor.parameters.lowBellBypass->get());
+    EXPECT_TRUE (processor.lowBellLED.getToggleState());
+}
+
+TEST_F (Editor, ClickingTheFaceplateChangesNothing)
+{
+    auto editor = open();
+    editor->setVisible (true);
+    juce::MemoryBlock before, after;
+    processor.getStateInformation (before);
+    for (const auto at : { juce::Point<int> (20, 20), juce::Point<int> (400, 560), juce::Point<int> (740, 300) })
+        click (editor->getBackground(), at, {}, 2);
+    processor.getStateInformation (after);
+    EXPECT_EQ (before, after);
+    EXPECT_EQ (editor->getComponentAt (400, 560), &editor->getBackground());
+}
+
+// Host automation, a loaded state, another editor: the open faceplate shows
+// the new values, without writing anything back.
+TEST_F (Editor, FollowsParameterChangesMadeElsewhere)
+{
+    auto editor = open();
+    GestureLog log (processor);
+    processor.parameters.midBellGain->setValueNotifyingHost (processor.parameters.midBellGain->convertTo0to1 (6.5f));
+    processor.parameters.midBellBypass->setValueNotifyingHost (1.0f);
+    processor.parameters.gainStageOn->setValueNotifyingHost (1.0f);
+    const auto changes = log.events.size();
+
+    editor->followParameters();
+    auto& knob = *editor->getKnobs()[4];
+    EXPECT_EQ (knob.valueLabel.getText(), "6.5");
+    EXPECT_FLOAT_EQ (knob.rotationAngle, RotaryKnob::sweepAngle (6.5, -15.0f, 15.0f));
+    EXPECT_FALSE (processor.midBellLED.getToggleState());
+    EXPECT_TRUE (processor.gainStageLED.ledOn);
+    EXPECT_EQ (log.events.size(), changes);
+}
+
+} // namespace kestrum::test

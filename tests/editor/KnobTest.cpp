@@ -1,0 +1,162 @@
+// Knob geometry, readouts, steps and gestures.
+
+#include "tests/TestSupport.h"
+
+#include "knobs/KnobFamily.h"
+
+namespace kestrum::test
+{
+namespace
+{
+    struct GestureCount final : juce::AudioProcessorListener
+    {
+        explicit GestureCount (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~GestureCount() override { processor.removeListener (this); }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+        juce::AudioProcessor& processor;
+        int changes = 0, begins = 0, ends = 0;
+    };
+
+    template <typename Knob>
+    std::unique_ptr<Knob> knobFor (juce::AudioParameterFloat* parameter)
+    {
+        return std::make_unique<Knob> (parameter, parameter->range.start, parameter->range.end, parameter->get());
+    }
+} // namespace
+
+TEST (Knob, SweepsThreeHundredDegreesAroundStraightUp)
+{
+    EXPECT_FLOAT_EQ (RotaryKnob::sweepAngle (30.0, 30.0f, 500.0f), -2.617994f);
+    EXPECT_FLOAT_EQ (RotaryKnob::sweepAngle (500.0, 30.0f, 500.0f), 2.617994f);
+    EXPECT_NEAR (RotaryKnob::sweepAngle (265.0, 30.0f, 500.0f), 0.0f, 1.0e-6f);
+
+    GainProcessor processor;
+    const auto lowFrequency = knobFor<KnobLowBellFreq> (processor.parameters.lowBellFrequency);
+    EXPECT_NEAR (juce::radiansToDegrees (lowFrequency->rotationAngle), (85.0 - 30.0) / 470.0 * 300.0 - 150.0, 1.0e-3);
+    EXPECT_NEAR (juce::radiansToDegrees (lowFrequency->rotationAngle), -115.0, 0.5);
+    EXPECT_FLOAT_EQ (knobFor<KnobLowPass> (processor.parameters.lowPassCutoff)->rotationAngle, 2.617994f);
+    EXPECT_FLOAT_EQ (knobFor<KnobHiPass> (processor.parameters.highPassCutoff)->rotationAngle, -2.617994f);
+
+    // A value outside the range is clamped by the slider.
+    const KnobHiPass outside (processor.parameters.highPassCutoff, 10.0f, 350.0f, 1000.0f);
+    EXPECT_FLOAT_EQ (outside.rotationAngle, 2.617994f);
+}
+
+struct Readout
+{
+    const char* name;
+    std::function<std::unique_ptr<RotaryKnob> (GainProcessor&)> make;
+    double value;
+    const char* text;
+};
+
+class KnobReadout : public testing::TestWithParam<Readout> {};
+
+TEST_P (KnobReadout, ShowsTheValueInItsFormat)
+{
+    GainProcessor processor;
+    auto knob = GetParam().make (processor);
+    knob->knobSlider.setValue (GetParam().value, juce::sendNotificationSync);
+    EXPECT_EQ (knob->valueLabel.getText(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, KnobReadout, testing::Values (
+    Readout { "LowFrequency85", [] (GainProcessor& p) { return knobFor<KnobLowBellFreq> (p.parameters.lowBellFrequency); }, 85.0, "85" },
+    Readout { "HighQAtBottom", [] (GainProcessor& p) { return knobFor<KnobHighBellQ> (p.parameters.highBellBandwidth); }, 0.2, "0.2" },
+    Readout { "LowPassAtTop", [] (GainProcessor& p) { return knobFor<KnobLowPass> (p.parameters.lowPassCutoff); }, 22000.0, "22000" },
+    Readout { "MidQAtThree", [] (GainProcessor& p) { return knobFor<KnobMidBellQ> (p.parameters.midBellBandwidth); }, 3.0, "3" },
+    Readout { "MidGainCentre", [] (GainProcessor& p) { return knobFor<KnobMidBellGain> (p.parameters.midBellGain); }, 0.0, "0.0" },
+    Readout { "MidGain3point5", [] (GainProcessor& p) { return knobFor<KnobMidBellGain> (p.parameters.midBellGain); }, 3.5, "3.5" },
+    Readout { "LowGainBottom", [] (GainProcessor& p) { return knobFor<KnobLowBellGain> (p.parameters.lowBellGain); }, -15.0, "-15.0" },
+    Readout { "ToneBottom", [] (GainProcessor& p) { return knobFor<KnobTone> (p.parameters.tiltGain); }, -3.0, "-3.0" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// The slider's steps are the single-precision step widened; the parameter
+// then lands exactly on its own grid.
+TEST (Knob, SnapsToItsStepAndTheParameterToItsOwn)
+{
+    GainProcessor processor;
+    auto gain = knobFor<KnobHighBellGain> (processor.parameters.highBellGain);
+    gain->knobSlider.setValue (0.0, juce::sendNotificationSync);
+    EXPECT_EQ (gain->knobSlider.getValue(), 2.2351741790771484e-07);
+    EXPECT_EQ (processor.parameters.highBellGain->get(), 0.0f);
+
+    auto q = knobFor<KnobLowBellQ> (processor.parameters.lowBellBandwidth);
+    q->knobSlider.setValue (5.0, juce::sendNotificationSync);
+    q->knobSlider.setValue (3.0, juce::sendNotificationSync);
+    EXPECT_EQ (q->knobSlider.getValue(), 3.0000000447034836);
+    EXPECT_EQ (processor.parameters.lowBellBandwidth->get(), 3.0f);
+
+    q->knobSlider.setValue (0.0, juce::sendNotificationSync);
+    EXPECT_EQ (q->knobSlider.getValue(), 0.20000000298023224);
+}
+
+// Double-click and alt-click return the class default; every user change is
+// one gesture the host can record, the first one included.
+TEST (Knob, DoubleClickAndAltClickReturnTheDefaultInsideAGesture)
+{
+    GainProcessor processor;
+    *processor.parameters.midBellFrequency = 7000.0f;
+    auto knob = knobFor<KnobMidBellFreq> (processor.parameters.midBellFrequency);
+    GestureCount gestures (processor);
+
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    knob->knobSlider.mouseDoubleClick (juce::MouseEvent (source, {}, {}, 1.0f, 0, 0, 0, 0,
+                                                         &knob->knobSlider, &knob->knobSlider, juce::Time(), {}, juce::Time(), 2, false));
+    EXPECT_EQ (processor.parameters.midBellFrequency->get(), 2500.0f);
+    EXPECT_EQ (knob->valueLabel.getText(), "2500");
+    EXPECT_EQ (gestures.begins, 1);
+    EXPECT_EQ (gestures.ends, 1);
+    EXPECT_EQ (gestures.changes, 1);
+
+    *processor.parameters.midBellFrequency = 300.0f;
+    knob->followParameter();
+    EXPECT_EQ (knob->valueLabel.getText(), "300");
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    knob->knobSlider.mouseDown (juce::MouseEvent (source, { 60, 60 }, alt, 1.0f, 0, 0, 0, 0,
+                                                  &knob->knobSlider, &knob->knobSlider, juce::Time(), { 60, 60 }, juce::Time(), 1, false));
+    EXPECT_EQ (processor.parameters.midBellFrequency->get(), 2500.0f);
+    EXPECT_EQ (gestures.begins, 2);
+    EXPECT_EQ (gestures.ends, 2);
+}
+
+TEST (Knob, WithoutAParameterItTurnsNothing)
+{
+    const KnobTone knob (nullptr, -3.0f, 3.0f, 0.0f);
+    auto& slider = const_cast<juce::Slider&> (knob.knobSlider);
+    const auto label = knob.valueLabel.getText();
+    slider.setValue (2.0, juce::sendNotificationSync);
+    EXPECT_EQ (knob.valueLabel.getText(), label);
+    EXPECT_NEAR (knob.rotationAngle, 0.0f, 1.0e-6f);
+}
+
+TEST (Knob, ArtworkDecodesAndDrawsTheCapOverTheBody)
+{
+    GainProcessor processor;
+    auto fluted = knobFor<KnobLowBellGain> (processor.parameters.lowBellGain);
+    auto disc = knobFor<KnobTone> (processor.parameters.tiltGain);
+    for (auto* knob : { static_cast<RotaryKnob*> (fluted.get()), static_cast<RotaryKnob*> (disc.get()) })
+    {
+        ASSERT_NE (knob->bodyDrawable, nullptr);
+        ASSERT_TRUE (knob->capImage.isValid());
+        EXPECT_EQ (knob->capImage.getWidth(), 120);
+        EXPECT_EQ (knob->capImage.getPixelAt (60, 60 - 30).getAlpha(), 252);
+        EXPECT_EQ (knob->capImage.getPixelAt (2, 2).getAlpha(), 0);
+    }
+
+    // At its centre the gain knob's white pointer shows straight up, in the
+    // ring of black body outside the cap; the brown disc shows round the cap.
+    const auto flutedImage = fluted->createComponentSnapshot (fluted->getLocalBounds());
+    EXPECT_GT (flutedImage.getPixelAt (60, 60 - 47).getBrightness(), 0.9f);
+    EXPECT_LT (flutedImage.getPixelAt (60 + 50, 60).getBrightness(), 0.1f);
+    const auto discImage = disc->createComponentSnapshot (disc->getLocalBounds());
+    const auto brown = discImage.getPixelAt (60 - 50, 60);
+    EXPECT_EQ (brown.getRed(), 96);
+    EXPECT_EQ (brown.getGreen(), 52);
+    EXPECT_EQ (brown.getBlue(), 28);
+}
+
+} // namespace kestrum::test
