@@ -26,3 +26,13 @@ mkdir -p "$out"
 "$host" response --rate 48000 \
     --set lowbellgain=6 --set lowbellfrequency=120 --set highbellgain=-4 --set tiltgain=1.5 --set highpasscutoff=40 \
     --csv "$out/response.csv" --png "$out/response.png"
+
+# The editor, opened by the host in a real window (a virtual one when this
+# machine has no display).
+snapshot=("$host" snapshot --png "$out/editor.png" --set midbellgain=4.5 --set lowbellBypass=on --set gainstageOn=on)
+if [ -n "${DISPLAY:-}" ]; then
+    "${snapshot[@]}"
+else
+    xvfb-run -a -s "-screen 0 1024x768x24" "${snapshot[@]}"
+fi
+echo "demo output in $out"

@@ -42,6 +42,7 @@ CommandLine::CommandLine (const juce::StringArray& arguments, const juce::String
             value = arguments[++i];
         }
 
+        inOrder.emplace_back (name, value);
         if (name == "set")
             sets.add (value);
         else

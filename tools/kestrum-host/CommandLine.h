@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <vector>
 #include <optional>
 
 namespace kestrum::cli
@@ -26,6 +27,9 @@ public:
     bool has (const juce::String& name) const { return values.count (name) > 0; }
     const juce::StringArray& settings() const { return sets; }
 
+    // Every option with its value, in the order given (repeats included).
+    const std::vector<std::pair<juce::String, juce::String>>& ordered() const { return inOrder; }
+
     juce::String text (const juce::String& name, const juce::String& fallback = {}) const;
     double number (const juce::String& name, double fallback, double minimum, double maximum) const;
     int integer (const juce::String& name, int fallback, int minimum, int maximum) const;
@@ -36,6 +40,7 @@ public:
 private:
     juce::StringArray positional, flags, sets;
     std::map<juce::String, juce::String> values;
+    std::vector<std::pair<juce::String, juce::String>> inOrder;
 };
 
 } // namespace kestrum::cli

@@ -16,6 +16,7 @@ int runInfo (const CommandLine& commandLine);
 int runRender (const CommandLine& commandLine);
 int runState (const CommandLine& commandLine);
 int runResponse (const CommandLine& commandLine);
+int runSnapshot (const CommandLine& commandLine);
 
 // Shared by render and state load: the options a render takes, and the
 // render itself, after restoring `stateToLoad` when it is given.

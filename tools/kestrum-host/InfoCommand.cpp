@@ -66,13 +66,13 @@ namespace
         }
 
         std::cout << "parameters\n"
-                  << "  index  host number  name                          default   text    steps\n";
+                  << "  index  host number  name                          default   text       steps\n";
         for (const auto& parameter : *report["parameters"].getArray())
             std::cout << "  " << parameter["index"].toString().paddedRight (' ', 7)
                       << parameter["hostNumber"].toString().paddedRight (' ', 13)
                       << parameter["name"].toString().paddedRight (' ', 30)
                       << juce::String (static_cast<double> (parameter["default"]), 6).paddedRight (' ', 10)
-                      << parameter["defaultText"].toString().paddedRight (' ', 8)
+                      << parameter["defaultText"].toString().paddedRight (' ', 11)
                       << parameter["steps"].toString() << "\n";
 
         const auto latency = report["latency"];

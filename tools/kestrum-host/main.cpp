@@ -20,6 +20,10 @@ constexpr auto usage = R"(usage: kestrum-host [--plugin BUNDLE] COMMAND [options
   state    load FILE [render options]     (renders when --out is given)
   response --csv FILE and/or --png FILE [--set ID=VALUE]... [--load FILE]
            [--rate HZ] [--amplitude A] [--points-per-octave N]
+  snapshot --png FILE [--set ID=VALUE]... [--load FILE] [--save FILE] [--json]
+           [--click X,Y] [--double-click X,Y] [--drag X1,Y1,X2,Y2] [--resize W,H]...
+           opens the editor in a real window (needs DISPLAY; use xvfb-run),
+           performs the mouse actions in order at editor coordinates, saves a PNG
 
 BUNDLE defaults to ~/.vst3/Corvane Kestrum.vst3. VALUE is in the parameter's
 own units (Hz, dB, Q; on/off for switches).
@@ -45,6 +49,8 @@ int dispatch (const juce::StringArray& arguments)
         return runState (commandLine);
     if (command == "response")
         return runResponse (commandLine);
+    if (command == "snapshot")
+        return runSnapshot (commandLine);
     throw UsageError { "unknown command '" + command + "' (try --help)" };
 }
 } // namespace

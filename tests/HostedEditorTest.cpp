@@ -1,0 +1,167 @@
+// The real editor of the built module, in a real window on a virtual X
+// server, driven by the host tool as a user would drive it.
+
+#include "TestSupport.h"
+
+namespace kestrum::test
+{
+namespace
+{
+    // A private X server for the tests. Xvfb picks a free display number
+    // itself and writes it to its standard output once it accepts clients.
+    class VirtualDisplay
+    {
+    public:
+        VirtualDisplay()
+        {
+            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" },
+                                juce::ChildProcess::wantStdOut))
+                return;
+            juce::String number;
+            char c = 0;
+            while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+                number += juce::String::charToString (static_cast<juce::juce_wchar> (c));
+            if (number.trim().containsOnly ("0123456789") && number.trim().isNotEmpty())
+                name = ":" + number.trim();
+        }
+
+        ~VirtualDisplay() { server.kill(); }
+
+        juce::String name;
+
+    private:
+        juce::ChildProcess server;
+    };
+
+    struct Run
+    {
+        int exitCode = -1;
+        juce::String output;
+    };
+
+    Run runUnder (const juce::String& display, const juce::StringArray& arguments)
+    {
+        juce::StringArray command { "env" };
+        if (display.isEmpty())
+            command.add ("-u");
+        command.add (display.isEmpty() ? "DISPLAY" : "DISPLAY=" + display);
+        command.addArray ({ hostTool().getFullPathName(), "--plugin=" + builtBundle().getFullPathName() });
+        command.addArray (arguments);
+
+        juce::ChildProcess process;
+        Run run;
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return run;
+        run.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        run.exitCode = static_cast<int> (process.getExitCode());
+        return run;
+    }
+
+    class HostedEditor : public testing::Test
+    {
+    protected:
+        static void SetUpTestSuite() { display = std::make_unique<VirtualDisplay>(); }
+        static void TearDownTestSuite() { display.reset(); }
+
+        void SetUp() override
+        {
+            ASSERT_TRUE (display->name.isNotEmpty()) << "Xvfb did not start";
+            folder.createDirectory();
+        }
+        void TearDown() override { folder.deleteRecursively(); }
+
+        // Takes a snapshot after the given actions; returns the tool's report.
+        juce::var snapshot (const juce::String& name, const juce::StringArray& arguments)
+        {
+            juce::StringArray command { "snapshot", "--json", "--png", file (name).getFullPathName() };
+            command.addArray (arguments);
+            const auto run = runUnder (display->name, command);
+            EXPECT_EQ (run.exitCode, 0) << run.output;
+            return juce::JSON::parse (run.output);
+        }
+
+        juce::Image image (const juce::String& name) { return juce::ImageFileFormat::loadFrom (file (name)); }
+        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+        static std::unique_ptr<VirtualDisplay> display;
+        juce::File folder = juce::File::createTempFile ("kestrum-editor-test");
+    };
+
+    std::unique_ptr<VirtualDisplay> HostedEditor::display;
+
+    float brightness (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getBrightness(); }
+} // namespace
+
+TEST_F (HostedEditor, OpensAtEightHundredBySixHundredWithTheFaceplateDrawn)
+{
+    const auto report = snapshot ("editor.png", {});
+    EXPECT_EQ (static_cast<int> (report["width"]), 800);
+    EXPECT_EQ (static_cast<int> (report["height"]), 600);
+
+    const auto shot = image ("editor.png");
+    ASSERT_EQ (shot.getWidth(), 800);
+    ASSERT_EQ (shot.getHeight(), 600);
+
+    EXPECT_GT (brightness (shot, 237, 100), 0.55f);   // the light metal plate
+    EXPECT_LT (brightness (shot, 15, 300), 0.2f);     // the dark background beside it
+    EXPECT_GT (brightness (shot, 100, 127), 0.8f);    // the caption strip
+    const auto lit = shot.getPixelAt (79, 507);       // a lit bypass button over its printed disc
+    EXPECT_GT (lit.getRed(), 200);
+    EXPECT_LT (lit.getGreen(), 130);
+    const auto brown = shot.getPixelAt (103, 475);    // a Q knob's brown ring round its cap
+    EXPECT_NEAR (brown.getRed(), 96, 12);
+    EXPECT_NEAR (brown.getGreen(), 52, 12);
+    EXPECT_NEAR (brown.getBlue(), 28, 12);
+
+    float brightest = 0.0f; // the version line, white on the dark background
+    for (int y = 12; y < 38; ++y)
+        for (int x = 12; x < 100; ++x)
+            brightest = std::max (brightest, brightness (shot, x, y));
+    EXPECT_GT (brightest, 0.8f);
+}
+
+TEST_F (HostedEditor, RefusesToBeResized)
+{
+    const auto report = snapshot ("resized.png", { "--resize", "1000,700" });
+    EXPECT_EQ (static_cast<int> (report["width"]), 800);
+    EXPECT_EQ (static_cast<int> (report["height"]), 600);
+}
+
+// Real clicks, a double-click and a drag on the real editor reach the
+// parameters, and the buttons light accordingly.
+TEST_F (HostedEditor, ClicksAndDragsChangeTheParameters)
+{
+    snapshot ("before.png", {});
+    const auto state = file ("after.state");
+    snapshot ("after.png", { "--set", "lowbellgain=6", "--click", "532,92", "--click", "79,507",
+                             "--double-click", "155,338", "--drag", "318,194,318,150", "--save", state.getFullPathName() });
+
+    juce::MemoryBlock record;
+    ASSERT_TRUE (state.loadFileAsData (record));
+    ASSERT_GE (record.getSize(), 53u);
+    float lowGain = 1.0f, midFrequency = 0.0f;
+    std::memcpy (&lowGain, record.begin(), 4);
+    std::memcpy (&midFrequency, record.begin() + 16, 4);
+    EXPECT_EQ (lowGain, 0.0f);           // double-clicked back to its default
+    EXPECT_GT (midFrequency, 2500.0f);   // dragged up
+    EXPECT_EQ (record[48], 1);           // gain stage on
+    EXPECT_EQ (record[49], 1);           // low band bypassed
+    EXPECT_EQ (record[50], 0);
+
+    const auto before = image ("before.png");
+    const auto after = image ("after.png");
+    EXPECT_LT (after.getPixelAt (532, 92).getGreen(), before.getPixelAt (532, 92).getGreen() - 20); // lit
+    EXPECT_GT (after.getPixelAt (79, 507).getGreen(), before.getPixelAt (79, 507).getGreen() + 20); // dark
+}
+
+TEST_F (HostedEditor, SnapshotWithoutADisplayIsAOneLineError)
+{
+    const auto run = runUnder ({}, { "snapshot", "--png", file ("none.png").getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("DISPLAY")) << run.output;
+    EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1);
+    EXPECT_FALSE (file ("none.png").exists());
+}
+
+} // namespace kestrum::test
