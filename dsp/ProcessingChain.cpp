@@ -190,16 +190,24 @@ static void forEachPiece (juce::AudioBuffer<Sample>& buffer, int channels, int m
     }
 }
 
+// Designs the block's filters and follows the gain stage; returns the
+// number of channels to run, 0 when there is nothing to do.
+int ProcessingChain::beginBlock (int numChannels, int numSamples, const ChainSettings& settings) noexcept
+{
+    if (! isPrepared() || numSamples <= 0)
+        return 0;
+    designFilters (settings);
+    followGainStage (settings.gainStageOn);
+    return juce::jmin (numChannels, preparedChannels);
+}
+
 void ProcessingChain::process (juce::AudioBuffer<double>& buffer, const ChainSettings& settings) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    if (! isPrepared() || buffer.getNumSamples() == 0)
+    const int channels = beginBlock (buffer.getNumChannels(), buffer.getNumSamples(), settings);
+    if (channels == 0)
         return;
 
-    designFilters (settings);
-    followGainStage (settings.gainStageOn);
-
-    const int channels = juce::jmin (buffer.getNumChannels(), preparedChannels);
     forEachPiece (buffer, channels, maximumBlock, [&] (Block piece) {
         bypassDelay.process (piece, false);
         processPiece (piece, settings);
@@ -211,13 +219,10 @@ void ProcessingChain::process (juce::AudioBuffer<double>& buffer, const ChainSet
 void ProcessingChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    if (! isPrepared() || buffer.getNumSamples() == 0)
+    const int channels = beginBlock (buffer.getNumChannels(), buffer.getNumSamples(), settings);
+    if (channels == 0)
         return;
 
-    designFilters (settings);
-    followGainStage (settings.gainStageOn);
-
-    const int channels = juce::jmin (buffer.getNumChannels(), preparedChannels);
     forEachPiece (buffer, channels, maximumBlock, [&] (juce::dsp::AudioBlock<float> piece) {
         bypassDelay.process (piece, false);
 

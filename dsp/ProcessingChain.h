@@ -59,6 +59,7 @@ public:
     float oversampledRate = 352800.0f;
 
 private:
+    int beginBlock (int numChannels, int numSamples, const ChainSettings& settings) noexcept;
     void processPiece (juce::dsp::AudioBlock<double> block, const ChainSettings& settings) noexcept;
     void followGainStage (bool on) noexcept;
     void resetSmoothers() noexcept;

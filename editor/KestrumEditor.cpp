@@ -6,10 +6,18 @@
 #include "knobs/KnobFamily.h"
 #include "processor/GainProcessor.h"
 
+#include <array>
+
 namespace kestrum
 {
 namespace
 {
+    // The processor's buttons, in the editor's child order.
+    std::array<juce::Button*, 5> litButtons (GainProcessor& p)
+    {
+        return { &p.lowBellLED, &p.midBellLED, &p.highBellLED, &p.toneLED, &p.gainStageLED };
+    }
+
     template <typename Knob>
     std::unique_ptr<RotaryKnob> makeKnob (juce::AudioParameterFloat* parameter)
     {
@@ -55,9 +63,8 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
             knob.valueLabel.setJustificationType (juce::Justification::centred);
     }
 
-    juce::Button* buttons[] = { &processor.lowBellLED, &processor.midBellLED, &processor.highBellLED,
-                                &processor.toneLED, &processor.gainStageLED };
-    for (size_t i = 0; i < std::size (buttons); ++i)
+    const auto buttons = litButtons (processor);
+    for (size_t i = 0; i < buttons.size(); ++i)
     {
         const auto& b = layout::buttonBounds[i];
         buttons[i]->setTopLeftPosition (b.x, b.y);
@@ -78,13 +85,9 @@ KestrumEditor::~KestrumEditor()
 {
     stopTimer();
     // The buttons and the version line belong to the processor and outlive us.
-    for (juce::Component* c : { static_cast<juce::Component*> (&gainProcessor.lowBellLED),
-                                static_cast<juce::Component*> (&gainProcessor.midBellLED),
-                                static_cast<juce::Component*> (&gainProcessor.highBellLED),
-                                static_cast<juce::Component*> (&gainProcessor.toneLED),
-                                static_cast<juce::Component*> (&gainProcessor.gainStageLED),
-                                static_cast<juce::Component*> (&gainProcessor.versionLabel) })
-        removeChildComponent (c);
+    for (auto* button : litButtons (gainProcessor))
+        removeChildComponent (button);
+    removeChildComponent (&gainProcessor.versionLabel);
 }
 
 void KestrumEditor::followParameters()
