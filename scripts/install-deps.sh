@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   juce-modules-source
   libgtest-dev libbenchmark-dev
-  xvfb xauth libxtst-dev
+  xvfb xauth libxtst-dev fonts-dejavu-core
 )
 
 missing=()

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine as the main job does, builds and runs every test,
-# then runs the thread hand-over tests again under ThreadSanitizer.
+# Sets up a fresh machine as the main job does, builds, runs the thread
+# hand-over tests under ThreadSanitizer, then every test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
-ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 
 tsan="$root/build-tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTRUM_SANITIZER=thread -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$tsan" -j"$jobs" --target kestrum_tests
-TSAN_OPTIONS="halt_on_error=1 exitcode=66" "$tsan/tests/kestrum_tests" --gtest_filter='HandOver.*'
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir "$tsan" -R '^HandOver[.]' --output-on-failure
+
+ctest --test-dir "$root/build" --output-on-failure -j"$jobs"

@@ -94,33 +94,89 @@ TEST (Knob, SnapsToItsStepAndTheParameterToItsOwn)
     EXPECT_EQ (q->knobSlider.getValue(), 0.20000000298023224);
 }
 
-// Double-click and alt-click return the class default; every user change is
-// one gesture the host can record, the first one included.
-TEST (Knob, DoubleClickAndAltClickReturnTheDefaultInsideAGesture)
+struct UserChange
+{
+    const char* name;
+    std::function<void (RotaryKnob&)> perform;
+    float expected; // the parameter afterwards; NaN: anything but the start value
+};
+
+class KnobGesture : public testing::TestWithParam<UserChange> {};
+
+// Every kind of user change reaches the parameter as one gesture that the
+// host can record, the very first change included.
+TEST_P (KnobGesture, WritesTheParameterInsideOneGesture)
 {
     GainProcessor processor;
     *processor.parameters.midBellFrequency = 7000.0f;
     auto knob = knobFor<KnobMidBellFreq> (processor.parameters.midBellFrequency);
     GestureCount gestures (processor);
 
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    knob->knobSlider.mouseDoubleClick (juce::MouseEvent (source, {}, {}, 1.0f, 0, 0, 0, 0,
-                                                         &knob->knobSlider, &knob->knobSlider, juce::Time(), {}, juce::Time(), 2, false));
-    EXPECT_EQ (processor.parameters.midBellFrequency->get(), 2500.0f);
-    EXPECT_EQ (knob->valueLabel.getText(), "2500");
+    GetParam().perform (*knob);
+
+    const auto value = processor.parameters.midBellFrequency->get();
+    if (std::isnan (GetParam().expected))
+    {
+        EXPECT_NE (value, 7000.0f);
+    }
+    else
+    {
+        EXPECT_EQ (value, GetParam().expected);
+    }
+    EXPECT_EQ (knob->valueLabel.getText(), juce::String (static_cast<double> (value)));
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 1);
-    EXPECT_EQ (gestures.changes, 1);
+    EXPECT_GE (gestures.changes, 1);
+}
 
-    *processor.parameters.midBellFrequency = 300.0f;
+namespace
+{
+    juce::MouseEvent mouseAt (juce::Slider& slider, juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1)
+    {
+        static auto source = juce::Desktop::getInstance().getMainMouseSource();
+        return { source, at, mods, 1.0f, 0, 0, 0, 0, &slider, &slider, juce::Time::getCurrentTime(), at,
+                 juce::Time::getCurrentTime(), clicks, false };
+    }
+
+    const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (Table, KnobGesture, testing::Values (
+    UserChange { "DoubleClick", [] (RotaryKnob& k) { k.knobSlider.mouseDoubleClick (mouseAt (k.knobSlider, { 60, 60 }, {}, 2)); }, 2500.0f },
+    UserChange { "AltClick", [] (RotaryKnob& k) {
+                     k.knobSlider.mouseDown (mouseAt (k.knobSlider, { 60, 60 }, leftButton.withFlags (juce::ModifierKeys::altModifier)));
+                 }, 2500.0f },
+    UserChange { "Wheel", [] (RotaryKnob& k) {
+                     juce::MouseWheelDetails wheel { 0.0f, 0.5f, false, false, false };
+                     k.knobSlider.mouseWheelMove (mouseAt (k.knobSlider, { 60, 60 }, {}), wheel);
+                 }, std::numeric_limits<float>::quiet_NaN() },
+    UserChange { "TypedValue", [] (RotaryKnob& k) {
+                     for (auto* child : k.knobSlider.getChildren())
+                         if (auto* box = dynamic_cast<juce::Label*> (child))
+                             box->setText ("1234", juce::sendNotificationSync);
+                 }, 1234.0f },
+    UserChange { "Drag", [] (RotaryKnob& k) {
+                     // Holding ctrl swaps velocity mode for plain dragging.
+                     const auto mods = leftButton.withFlags (juce::ModifierKeys::ctrlModifier);
+                     k.knobSlider.mouseDown (mouseAt (k.knobSlider, { 60, 60 }, mods));
+                     k.knobSlider.mouseDrag (mouseAt (k.knobSlider, { 60, 30 }, mods));
+                     k.knobSlider.mouseUp (mouseAt (k.knobSlider, { 60, 30 }, mods.withoutMouseButtons()));
+                 }, std::numeric_limits<float>::quiet_NaN() }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// While the user holds a knob, the host cannot move it from under the mouse.
+TEST (Knob, IsNotMovedFromOutsideDuringAGesture)
+{
+    GainProcessor processor;
+    auto knob = knobFor<KnobLowBellGain> (processor.parameters.lowBellGain);
+    knob->sliderDragStarted (&knob->knobSlider);
+    processor.parameters.lowBellGain->setValueNotifyingHost (processor.parameters.lowBellGain->convertTo0to1 (9.0f));
     knob->followParameter();
-    EXPECT_EQ (knob->valueLabel.getText(), "300");
-    const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
-    knob->knobSlider.mouseDown (juce::MouseEvent (source, { 60, 60 }, alt, 1.0f, 0, 0, 0, 0,
-                                                  &knob->knobSlider, &knob->knobSlider, juce::Time(), { 60, 60 }, juce::Time(), 1, false));
-    EXPECT_EQ (processor.parameters.midBellFrequency->get(), 2500.0f);
-    EXPECT_EQ (gestures.begins, 2);
-    EXPECT_EQ (gestures.ends, 2);
+    EXPECT_EQ (knob->valueLabel.getText(), "0.0");
+
+    knob->sliderDragEnded (&knob->knobSlider);
+    knob->followParameter();
+    EXPECT_EQ (knob->valueLabel.getText(), "9.0");
 }
 
 TEST (Knob, WithoutAParameterItTurnsNothing)
