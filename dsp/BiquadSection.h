@@ -10,6 +10,17 @@ namespace kestrum
 struct BiquadCoefficients
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+
+    bool isFinite() const noexcept
+    {
+        return std::isfinite (b0) && std::isfinite (b1) && std::isfinite (b2) && std::isfinite (a1) && std::isfinite (a2);
+    }
+
+    // The designs hold for every setting at host rates of 8 kHz and more;
+    // at a rate so low that a frequency lies past the oversampled Nyquist
+    // frequency a square root can turn negative. The section then passes the
+    // signal unchanged rather than turning it into NaN.
+    BiquadCoefficients orIdentityIfNotFinite() const noexcept { return isFinite() ? *this : BiquadCoefficients {}; }
 };
 
 // One channel's second-order section in direct form I. A new section is the
@@ -66,8 +77,9 @@ inline void prepareSections (std::vector<BiquadSection>& sections, int numChanne
 
 inline void copyCoefficients (std::vector<BiquadSection>& sections, const BiquadCoefficients& coefficients) noexcept
 {
+    const auto usable = coefficients.orIdentityIfNotFinite();
     for (auto& section : sections)
-        section.setCoefficients (coefficients);
+        section.setCoefficients (usable);
 }
 
 } // namespace kestrum

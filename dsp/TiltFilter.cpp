@@ -86,8 +86,8 @@ BiquadCoefficients TiltFilter::designHighShelf() const noexcept
 
 void TiltFilter::updateCoefficients() noexcept
 {
-    const auto low = designLowShelf();
-    const auto high = designHighShelf();
+    const auto low = designLowShelf().orIdentityIfNotFinite();
+    const auto high = designHighShelf().orIdentityIfNotFinite();
     const auto channels = std::min (lowSections.size(), highSections.size());
     for (size_t i = 0; i < channels; ++i)
     {

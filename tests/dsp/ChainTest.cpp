@@ -339,6 +339,24 @@ TEST_F (Chain, FiniteInputHoweverLoudGivesFiniteOutput)
     }
 }
 
+class UnusualRate : public testing::TestWithParam<double> {};
+
+// Whatever rate a host announces, finite input gives finite output.
+TEST_P (UnusualRate, KeepsTheOutputFinite)
+{
+    GainProcessor processor;
+    *processor.parameters.highBellGain = 12.0f;
+    *processor.parameters.tiltGain = 3.0f;
+    processor.prepareToPlay (GetParam(), 256);
+    auto audio = noise (2048);
+    host::processInBlocks (processor, audio, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << GetParam() << " " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, UnusualRate, testing::Values (1000.0, 4000.0, 8000.0, 22050.0, 192000.0, 384000.0, 768000.0));
+
 // The host's bypass keeps time: the dry signal arrives exactly as late as
 // the processed one.
 TEST_F (Chain, HostBypassDelaysByTheReportedLatency)
