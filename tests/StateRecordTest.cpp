@@ -143,6 +143,26 @@ TEST (StateRecord, BypassBytesChangeASwitchOnlyWhenItDiffers)
     EXPECT_TRUE (processor.parameters.toneBypass->get());
 }
 
+// Random blobs of every length up to well past the record: each load ends
+// with every parameter at a finite value in its range.
+TEST (StateRecord, AnyBlobLoadsToValuesInRange)
+{
+    GainProcessor processor;
+    juce::Random random (2024);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        juce::MemoryBlock blob (static_cast<size_t> (random.nextInt (160)));
+        for (size_t i = 0; i < blob.getSize(); ++i)
+            blob[i] = static_cast<char> (random.nextInt (256));
+        load (processor, blob);
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto value = parameter->getValue();
+            ASSERT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << trial;
+        }
+    }
+}
+
 struct DamagedRecord
 {
     const char* name;

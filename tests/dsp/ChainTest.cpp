@@ -339,6 +339,23 @@ TEST_F (Chain, FiniteInputHoweverLoudGivesFiniteOutput)
     }
 }
 
+// A host may send any normalised value, NaN included; the sound stays
+// defined (a NaN setting leaves its section transparent).
+TEST_F (Chain, AnyValueAHostSendsKeepsTheOutputFinite)
+{
+    prepare (48000.0, 128);
+    for (const float sent : { std::numeric_limits<float>::quiet_NaN(), -1.0f, 2.0f, 0.0f, 1.0f })
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValue (sent);
+        auto audio = noise (512);
+        run (audio);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << sent << " " << i;
+    }
+}
+
 class UnusualRate : public testing::TestWithParam<double> {};
 
 // Whatever rate a host announces, finite input gives finite output.
