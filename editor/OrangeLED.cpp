@@ -2,48 +2,25 @@
 
 namespace kestrum
 {
-namespace
-{
-    // Hovering and pressing change nothing on screen: only the lit state.
-    void paintLit (juce::Graphics& g, const juce::Component& button)
-    {
-        g.setColour (juce::Colours::orangered);
-        g.fillEllipse (button.getLocalBounds().toFloat());
-    }
-} // namespace
 
-OrangeLED2::OrangeLED2() : juce::Button ("OrangeLED")
-{
-    setClickingTogglesState (true);
-    setToggleState (true, juce::dontSendNotification);
-    setSize (34, 34);
-    setAlpha (0.5f);
-}
-
-OrangeLED2::~OrangeLED2() = default;
-
-void OrangeLED2::paintButton (juce::Graphics& g, bool, bool)
-{
-    if (getToggleState())
-        paintLit (g, *this);
-}
-
-OrangeLED::OrangeLED() : juce::Button ("OrangeLED")
+LitButton::LitButton (int diameter) : juce::Button ("OrangeLED")
 {
     setClickingTogglesState (false);
-    setSize (22, 22);
+    setSize (diameter, diameter);
     setAlpha (0.5f);
 }
 
-OrangeLED::~OrangeLED() = default;
+LitButton::~LitButton() = default;
 
-void OrangeLED::paintButton (juce::Graphics& g, bool, bool)
+void LitButton::paintButton (juce::Graphics& g, bool, bool)
 {
-    if (ledOn)
-        paintLit (g, *this);
+    if (! ledOn)
+        return;
+    g.setColour (juce::Colours::orangered);
+    g.fillEllipse (getLocalBounds().toFloat());
 }
 
-void OrangeLED::setLit (bool shouldBeLit)
+void LitButton::setLit (bool shouldBeLit)
 {
     if (ledOn == shouldBeLit)
         return;

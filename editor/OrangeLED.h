@@ -5,30 +5,43 @@
 namespace kestrum
 {
 
-// A lit bypass button: a half-transparent orange-red disc over the orange
-// button printed on the faceplate, lit while its band or section works.
-// A click flips its toggle state; its lit state is the toggle state.
-class OrangeLED2 : public juce::Button
+// A lit push-button: a half-transparent orange-red disc over the orange
+// button printed on the faceplate. Hovering and pressing change nothing on
+// screen; only the lit state does, which the processor sets from the
+// button's switch.
+//
+// The lit state is a plain member rather than the framework's toggle state:
+// the toggle state is a Value whose change is delivered asynchronously, and
+// hosts construct the processor (and so these buttons) on a thread other
+// than the plug-in's message thread.
+class LitButton : public juce::Button
 {
 public:
-    OrangeLED2();
-    ~OrangeLED2() override;
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-};
+    explicit LitButton (int diameter);
+    ~LitButton() override;
 
-// The smaller gain-stage button: lit while the stage is on. A click never
-// changes its toggle state; the processor sets `ledOn` from the parameter.
-class OrangeLED : public juce::Button
-{
-public:
-    OrangeLED();
-    ~OrangeLED() override;
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     // Lights or darkens the button, repainting only when that changes.
     void setLit (bool shouldBeLit);
+    bool isLit() const noexcept { return ledOn; }
 
+private:
     bool ledOn = false;
+};
+
+// The four bypass buttons, lit while their band or the tone section works.
+class OrangeLED2 : public LitButton
+{
+public:
+    OrangeLED2() : LitButton (34) { setLit (true); }
+};
+
+// The smaller gain-stage button, lit while the stage is on.
+class OrangeLED : public LitButton
+{
+public:
+    OrangeLED() : LitButton (22) {}
 };
 
 } // namespace kestrum

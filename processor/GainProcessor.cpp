@@ -143,10 +143,10 @@ void GainProcessor::buttonClicked (juce::Button* button)
 
 void GainProcessor::updateButtonLights()
 {
-    lowBellLED.setToggleState (! parameters.lowBellBypass->get(), juce::dontSendNotification);
-    midBellLED.setToggleState (! parameters.midBellBypass->get(), juce::dontSendNotification);
-    highBellLED.setToggleState (! parameters.highBellBypass->get(), juce::dontSendNotification);
-    toneLED.setToggleState (! parameters.toneBypass->get(), juce::dontSendNotification);
+    lowBellLED.setLit (! parameters.lowBellBypass->get());
+    midBellLED.setLit (! parameters.midBellBypass->get());
+    highBellLED.setLit (! parameters.highBellBypass->get());
+    toneLED.setLit (! parameters.toneBypass->get());
     gainStageLED.setLit (parameters.gainStageOn->get());
 }
 

@@ -127,4 +127,6 @@ CountAllocations::~CountAllocations() { counting = false; }
 
 std::size_t CountAllocations::count() const { return allocations; }
 
+bool CountAllocations::seesCAllocations() { return KESTRUM_COUNT_C_ALLOCATIONS != 0; }
+
 } // namespace kestrum::test

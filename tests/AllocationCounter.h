@@ -13,6 +13,9 @@ public:
     CountAllocations();
     ~CountAllocations();
     std::size_t count() const;
+
+    // False under the sanitizers, whose allocators count only operator new.
+    static bool seesCAllocations();
 };
 
 } // namespace kestrum::test

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main (int argc, char** argv)
 {
+    // Nothing in this process needs an X server: editors are painted into
+    // images. The framework falls back to display :0 when DISPLAY is unset,
+    // which may be the private Xvfb of a test running in parallel, and dies
+    // with it; a display name that never resolves keeps every test apart.
+    // Tests that want a display start their own and pass it on explicitly.
+    setenv ("DISPLAY", ":kestrum-tests-have-no-display", 1);
+
     // Processors, editors and hosted modules all need the message manager.
     const juce::ScopedJuceInitialiser_GUI framework;
     testing::InitGoogleTest (&argc, argv);

@@ -438,6 +438,8 @@ INSTANTIATE_TEST_SUITE_P (BlockSizes, NoAllocation, testing::Values (1, 17, 512,
 // buffers, which take their memory from malloc.
 TEST (AllocationCounter, SeesAllocations)
 {
+    if (! CountAllocations::seesCAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator is not counted";
     std::size_t counted = 0;
     {
         const CountAllocations allocations;

@@ -1,6 +1,7 @@
 // The message thread's writes reach the audio thread only through atomics.
-// Meaningful under ThreadSanitizer (scripts/test.sh runs it there), where any
-// race fails the run; in the plain build it checks the audio stays sane.
+// Meaningful under ThreadSanitizer (scripts/test.sh runs the suite there),
+// where any race fails the run; in the plain build it checks the audio stays
+// sane.
 
 #include "tests/TestSupport.h"
 

@@ -123,8 +123,8 @@ TEST_F (Editor, FreshButtonsShowEveryBandWorkingAndTheStageOff)
 {
     auto editor = open();
     for (auto* led : { &processor.lowBellLED, &processor.midBellLED, &processor.highBellLED, &processor.toneLED })
-        EXPECT_TRUE (led->getToggleState());
-    EXPECT_FALSE (processor.gainStageLED.ledOn);
+        EXPECT_TRUE (led->isLit());
+    EXPECT_FALSE (processor.gainStageLED.isLit());
     for (auto* sw : { processor.parameters.lowBellBypass, processor.parameters.midBellBypass, processor.parameters.highBellBypass,
                       processor.parameters.toneBypass, processor.parameters.gainStageOn })
         EXPECT_FALSE (sw->get());
@@ -147,17 +147,17 @@ TEST_F (Editor, AClickFlipsItsSwitchOnceAfterReopening)
 
     click (processor.lowBellLED, { 17, 17 });
     EXPECT_TRUE (processor.parameters.lowBellBypass->get());
-    EXPECT_FALSE (processor.lowBellLED.getToggleState()); // dark: the band is out
+    EXPECT_FALSE (processor.lowBellLED.isLit()); // dark: the band is out
     EXPECT_EQ (log.events, (std::vector<std::string> { "begin 12", "change 12", "end 12" }));
 
     click (processor.gainStageLED, { 11, 11 });
     EXPECT_TRUE (processor.parameters.gainStageOn->get());
-    EXPECT_TRUE (processor.gainStageLED.ledOn);
+    EXPECT_TRUE (processor.gainStageLED.isLit());
     EXPECT_FALSE (processor.gainStageLED.getToggleState());
 
     click (processor.lowBellLED, { 17, 17 });
     EXPECT_FALSE (processor.parameters.lowBellBypass->get());
-    EXPECT_TRUE (processor.lowBellLED.getToggleState());
+    EXPECT_TRUE (processor.lowBellLED.isLit());
 }
 
 TEST_F (Editor, ClickingTheFaceplateChangesNothing)
@@ -188,8 +188,8 @@ TEST_F (Editor, FollowsParameterChangesMadeElsewhere)
     auto& knob = *editor->getKnobs()[4];
     EXPECT_EQ (knob.valueLabel.getText(), "6.5");
     EXPECT_FLOAT_EQ (knob.rotationAngle, RotaryKnob::sweepAngle (6.5, -15.0f, 15.0f));
-    EXPECT_FALSE (processor.midBellLED.getToggleState());
-    EXPECT_TRUE (processor.gainStageLED.ledOn);
+    EXPECT_FALSE (processor.midBellLED.isLit());
+    EXPECT_TRUE (processor.gainStageLED.isLit());
     EXPECT_EQ (log.events.size(), changes);
 }
 
