@@ -8,26 +8,12 @@ namespace kestrum::test
 {
 namespace
 {
-    struct Run
-    {
-        int exitCode = -1;
-        juce::String output;
-    };
-
-    Run runTool (juce::StringArray arguments, bool withBundle = true)
+    ProcessRun runTool (juce::StringArray arguments, bool withBundle = true)
     {
         if (withBundle)
             arguments.insert (0, "--plugin=" + builtBundle().getFullPathName());
         arguments.insert (0, hostTool().getFullPathName());
-
-        juce::ChildProcess process;
-        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return {};
-        Run run;
-        run.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        run.exitCode = static_cast<int> (process.getExitCode());
-        return run;
+        return runProcess (arguments);
     }
 
     class HostTool : public testing::Test

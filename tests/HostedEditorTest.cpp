@@ -33,13 +33,7 @@ namespace
         juce::ChildProcess server;
     };
 
-    struct Run
-    {
-        int exitCode = -1;
-        juce::String output;
-    };
-
-    Run runUnder (const juce::String& display, const juce::StringArray& arguments)
+    ProcessRun runUnder (const juce::String& display, const juce::StringArray& arguments)
     {
         juce::StringArray command { "env" };
         if (display.isEmpty())
@@ -47,15 +41,7 @@ namespace
         command.add (display.isEmpty() ? "DISPLAY" : "DISPLAY=" + display);
         command.addArray ({ hostTool().getFullPathName(), "--plugin=" + builtBundle().getFullPathName() });
         command.addArray (arguments);
-
-        juce::ChildProcess process;
-        Run run;
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return run;
-        run.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        run.exitCode = static_cast<int> (process.getExitCode());
-        return run;
+        return runProcess (command);
     }
 
     class HostedEditor : public testing::Test

@@ -21,6 +21,25 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (double sample
     return instance;
 }
 
+struct ProcessRun
+{
+    int exitCode = -1;
+    juce::String output; // standard output and standard error together
+};
+
+// Runs a command to its end, as a user at a shell would.
+inline ProcessRun runProcess (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    ProcessRun run;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = static_cast<int> (process.getExitCode());
+    return run;
+}
+
 // Counts what the processor tells the host about parameter changes.
 struct HostNotifications final : juce::AudioProcessorListener
 {
