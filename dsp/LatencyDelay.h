@@ -23,7 +23,7 @@ public:
     }
 
     // Feeds a block into the line; with `replaceWithDelayed` the block
-    // becomes the input of `getDelay()` samples ago. Channels past the
+    // becomes the input of the prepared delay ago. Channels past the
     // prepared count pass untouched.
     template <typename Sample>
     void process (const juce::dsp::AudioBlock<Sample>& block, bool replaceWithDelayed) noexcept
@@ -52,8 +52,6 @@ public:
         }
         position = end;
     }
-
-    int getDelay() const noexcept { return length; }
 
 private:
     std::vector<std::vector<float>> lines;
