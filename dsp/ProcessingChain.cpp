@@ -72,7 +72,7 @@ int ProcessingChain::prepare (double hostSampleRate, int maximumBlockSize, int n
 
     floatScratch.setSize (preparedChannels, maximumBlock);
 
-    const int latency = static_cast<int> (oversampling->getLatencyInSamples()) + extraReportedLatency;
+    const int latency = static_cast<int> (oversampling->getLatencyInSamples());
     bypassDelay.prepare (preparedChannels, latency);
     return latency;
 }

@@ -23,8 +23,11 @@ class ProcessingChain
 {
 public:
     // Builds the oversampler, sizes every stage and returns the latency to
-    // report: the oversampler's delay plus 20 samples. With the gain stage
-    // already on (a project being opened) both gains start at their targets.
+    // report: the oversampler's own integer delay, which is exactly how late
+    // the processed signal comes out (the filters at the oversampled rate add
+    // no bulk delay). Hosts align tracks by this figure, so anything added
+    // here would make the track play early. With the gain stage already on
+    // (a project being opened) both gains start at their targets.
     int prepare (double hostSampleRate, int maximumBlockSize, int numChannels, bool gainStageOn);
 
     bool isPrepared() const noexcept { return oversampling != nullptr; }
@@ -40,7 +43,6 @@ public:
     // takes effect at the next block boundary).
     void designFilters (const ChainSettings& settings) noexcept;
 
-    static constexpr int extraReportedLatency = 20;
     static constexpr float inputGainRampSeconds = 0.01f;
     static constexpr float outputGainRampSeconds = 0.09f;
 

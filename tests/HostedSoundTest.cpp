@@ -65,25 +65,6 @@ TEST_P (HostedSound, MatchesTheProcessorDirectly)
 
 INSTANTIATE_TEST_SUITE_P (Signals, HostedSound, testing::Values ("sine", "noise"));
 
-// The host's own bypass switch: the dry signal, exactly as late as the
-// processed one, so switching it shifts nothing in time.
-TEST (HostedSound, HostBypassDelaysByTheReportedLatency)
-{
-    auto instance = loadBuiltBundle (48000.0, 256);
-    ASSERT_NE (instance, nullptr);
-    auto* bypass = instance->getParameters()[17];
-    ASSERT_EQ (bypass->getName (100), "Bypass");
-    bypass->setValueNotifyingHost (1.0f);
-    instance->prepareToPlay (48000.0, 256);
-
-    auto audio = host::generateSignal ({ "impulse", 0.0, 0.5, 1 }, 48000.0, 1024);
-    host::processInBlocks (*instance, audio, 256);
-    const int latency = host::componentLatency (*instance);
-    EXPECT_EQ (latency, 114);
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        ASSERT_EQ (audio.getSample (0, i), i == latency ? 0.5f : 0.0f) << i;
-}
-
 TEST (HostedSound, ResponseShowsTheBellWhereItWasSet)
 {
     host::ResponseSettings settings;

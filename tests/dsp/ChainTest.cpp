@@ -66,22 +66,22 @@ namespace
 
 class ChainLatency : public testing::TestWithParam<double> {};
 
-// The oversampler's three FIR stages delay by 94 samples at any host rate;
-// the processor reports 20 more.
-TEST_P (ChainLatency, IsTheOversamplersDelayPlusTwenty)
+// The oversampler's three FIR stages delay by 94 samples at any host rate,
+// and that is what the processor reports.
+TEST_P (ChainLatency, IsTheOversamplersDelay)
 {
     GainProcessor processor;
     HostNotifications notifications (processor);
     processor.prepareToPlay (GetParam(), 512);
     EXPECT_EQ (static_cast<int> (processor.chain.oversampling->getLatencyInSamples()), 94);
-    EXPECT_EQ (processor.getLatencySamples(), 114);
+    EXPECT_EQ (processor.getLatencySamples(), 94);
     EXPECT_EQ (processor.chain.oversampledRate, static_cast<float> (8.0 * GetParam()));
 
     processor.prepareToPlay (GetParam(), 512);
-    EXPECT_EQ (processor.getLatencySamples(), 114);
+    EXPECT_EQ (processor.getLatencySamples(), 94);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, ChainLatency, testing::Values (44100.0, 48000.0, 96000.0));
+INSTANTIATE_TEST_SUITE_P (Rates, ChainLatency, testing::Values (44100.0, 48000.0, 96000.0, 192000.0));
 
 TEST_F (Chain, PrepareSizesEveryStageAtTheOversampledRate)
 {
