@@ -14,6 +14,7 @@ set(KESTRUM_SOURCES
     editor/OrangeLED.cpp
     knobs/KnobFamily.cpp
     knobs/RotaryKnob.cpp
+    knobs/TypedValue.cpp
     processor/GainProcessor.cpp
     processor/ParameterSet.cpp
     processor/StateRecord.cpp

@@ -37,6 +37,12 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
     setSize (background->getWidth(), background->getHeight());
     setResizable (false, false);
 
+    // The generic parameter list stays beneath the faceplate, out of reach of
+    // the keyboard too: Tab moves only among what the user can see, and no
+    // key reaches a switch nobody can see.
+    getChildComponent (0)->setEnabled (false);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
     const auto& p = processor.parameters;
     knobs.push_back (makeKnob<KnobLowBellFreq> (p.lowBellFrequency));
     knobs.push_back (makeKnob<KnobLowBellGain> (p.lowBellGain));

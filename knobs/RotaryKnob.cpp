@@ -1,5 +1,7 @@
 #include "RotaryKnob.h"
 
+#include "TypedValue.h"
+
 namespace kestrum
 {
 
@@ -39,18 +41,27 @@ RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, juce::AudioParameterFloat* p
     if (style.decimalPlaces >= 0)
         knobSlider.setNumDecimalPlacesToDisplay (style.decimalPlaces);
 
-    // The readout shows from the start, from the value the slider settled on.
+    // The value box is invisible and commits when it loses focus, so a stray
+    // key (a space meant for the host's transport) must not set anything.
+    knobSlider.valueFromTextFunction = [this] (const juce::String& text) {
+        return parseTypedValue (text, style.unit).value_or (knobSlider.getValue());
+    };
+
+    // The body shows the value the slider settled on; the readout shows the
+    // parameter's own value from the start (a host may have set 14.96 on a
+    // knob that steps by 0.1).
     rotationAngle = sweepAngle (knobSlider.getValue(), rangeMinimum, rangeMaximum);
-    valueLabel.setText (readoutText (knobSlider.getValue()), juce::dontSendNotification);
-    // What the readout shows, as the parameter would hold it: where the
-    // slider's step differs from the parameter's (a host set 3.57 on a knob
-    // that steps by 0.1), the first followParameter() shows the truth.
-    shownParameterValue = static_cast<float> (knobSlider.getValue());
+    shownParameterValue = targetParameter != nullptr ? targetParameter->get() : static_cast<float> (knobSlider.getValue());
+    valueLabel.setText (readoutText (static_cast<double> (shownParameterValue)), juce::dontSendNotification);
 }
 
+// Closing the editor in the middle of a drag must not leave the host waiting
+// for the end of the gesture.
 RotaryKnob::~RotaryKnob()
 {
     knobSlider.removeListener (this);
+    if (gestureInProgress)
+        targetParameter->endChangeGesture();
 }
 
 float RotaryKnob::sweepAngle (double value, float minimum, float maximum) noexcept
@@ -61,9 +72,26 @@ float RotaryKnob::sweepAngle (double value, float minimum, float maximum) noexce
 
 juce::String RotaryKnob::readoutText (double value) const
 {
-    if (style.oneDecimalReadout)
-        return juce::String::formatted ("%.1f", static_cast<double> (static_cast<float> (value)));
-    return juce::String (value);
+    const auto font = valueLabel.getFont();
+    const auto border = valueLabel.getBorderSize();
+    const auto room = static_cast<float> (readoutWidth - border.getLeftAndRight());
+    const int fewestDecimals = style.oneDecimalReadout ? 1 : 0;
+
+    juce::String text;
+    for (int decimals = 2; decimals >= fewestDecimals; --decimals)
+    {
+        text = decimals > 0 ? juce::String (value, decimals) : juce::String (juce::roundToInt (value));
+        if (decimals > fewestDecimals)
+            while (text.containsChar ('.') && text.endsWithChar ('0') && text.fromLastOccurrenceOf (".", false, false).length() > fewestDecimals)
+                text = text.dropLastCharacters (1);
+        if (text.endsWithChar ('.'))
+            text = text.dropLastCharacters (1);
+        if (text.startsWithChar ('-') && text.containsOnly ("-0."))
+            text = text.substring (1);
+        if (font.getStringWidthFloat (text) <= room)
+            break;
+    }
+    return text;
 }
 
 void RotaryKnob::paint (juce::Graphics& g)
@@ -84,10 +112,10 @@ void RotaryKnob::resized()
     knobSlider.setBounds (getLocalBounds());
 }
 
-void RotaryKnob::show (double value)
+void RotaryKnob::show (double sliderValue, float parameterValue)
 {
-    rotationAngle = sweepAngle (value, rangeMinimum, rangeMaximum);
-    valueLabel.setText (readoutText (value), juce::dontSendNotification);
+    rotationAngle = sweepAngle (sliderValue, rangeMinimum, rangeMaximum);
+    valueLabel.setText (readoutText (static_cast<double> (parameterValue)), juce::dontSendNotification);
     repaint();
 }
 
@@ -123,7 +151,7 @@ void RotaryKnob::sliderValueChanged (juce::Slider* slider)
 
     *targetParameter = static_cast<float> (knobSlider.getValue());
     shownParameterValue = targetParameter->get();
-    show (knobSlider.getValue());
+    show (knobSlider.getValue(), shownParameterValue);
 
     if (ownGesture)
         sliderDragEnded (slider);
@@ -140,7 +168,7 @@ void RotaryKnob::followParameter()
 
     shownParameterValue = value;
     knobSlider.setValue (static_cast<double> (value), juce::dontSendNotification);
-    show (static_cast<double> (value));
+    show (static_cast<double> (value), value);
 }
 
 } // namespace kestrum

@@ -14,7 +14,8 @@ struct KnobStyle
     bool velocityMode;
     float velocityOffset;
     int decimalPlaces;       // for the slider's own (invisible) text; -1 leaves the framework's choice
-    bool oneDecimalReadout;  // "%.1f", else general notation with no trailing zeros
+    bool oneDecimalReadout;  // at least one decimal ("0.0", "-15.0"), else no trailing zeros ("3", "2500")
+    const char* unit;        // what a typed value may carry: "Hz", "dB" or nothing
     const char* bodySvg;
     int bodySvgSize;
     const char* capPng;
@@ -26,8 +27,9 @@ struct KnobStyle
 // mouse, and a readout label that the editor places on the faceplate.
 //
 // Only the user's own gestures write the parameter, each wrapped in a change
-// gesture so hosts record it; changes from the host are shown by
-// followParameter() and never written back.
+// gesture so hosts record it (a gesture still open when the knob goes away
+// is ended); changes from the host are shown by followParameter() and never
+// written back. Typed text that is not a value leaves the value alone.
 class RotaryKnob : public juce::Component,
                    public juce::Slider::Listener
 {
@@ -50,7 +52,13 @@ public:
     // 0 is straight up; the range sweeps 300 degrees, +-150 at the ends.
     static float sweepAngle (double value, float rangeMinimum, float rangeMaximum) noexcept;
 
+    // The readout for a value: as precise as the parameter holds it (two
+    // decimals at most) and the readout window shows it, without trailing
+    // zeros (one decimal kept on the gain and tone knobs) or a negative zero.
     juce::String readoutText (double value) const;
+
+    // Every readout window on the faceplate is this wide.
+    static constexpr int readoutWidth = 50;
 
     juce::Label valueLabel;
     std::unique_ptr<juce::Drawable> bodyDrawable;
@@ -62,7 +70,7 @@ public:
     const float rangeMaximum;
 
 private:
-    void show (double value);
+    void show (double sliderValue, float parameterValue);
 
     const KnobStyle& style;
     bool gestureInProgress = false;

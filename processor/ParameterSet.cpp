@@ -34,4 +34,29 @@ ParameterSet ParameterSet::createAndRegister (juce::AudioProcessor& processor)
              switches[0],   switches[1],   switches[2],   switches[3],   switches[4] };
 }
 
+juce::AudioParameterFloat* ParameterSet::continuous (juce::StringRef id) const
+{
+    for (auto* parameter : { lowBellFrequency, lowBellGain, lowBellBandwidth, midBellFrequency, midBellGain, midBellBandwidth,
+                             highBellFrequency, highBellGain, highBellBandwidth, highPassCutoff, lowPassCutoff, tiltGain })
+        if (parameter->getParameterID() == id)
+            return parameter;
+    return nullptr;
+}
+
+juce::AudioParameterBool* ParameterSet::toggle (juce::StringRef id) const
+{
+    for (auto* parameter : { lowBellBypass, midBellBypass, highBellBypass, toneBypass, gainStageOn })
+        if (parameter->getParameterID() == id)
+            return parameter;
+    return nullptr;
+}
+
+const ContinuousParameterSpec* findContinuousSpec (juce::StringRef id)
+{
+    for (const auto& spec : continuousParameterSpecs)
+        if (id == juce::StringRef (spec.id))
+            return &spec;
+    return nullptr;
+}
+
 } // namespace kestrum

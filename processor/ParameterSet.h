@@ -17,6 +17,7 @@ struct ContinuousParameterSpec
     float minimum;
     float maximum;
     float defaultValue;
+    const char* unit; // what the value counts; hosts see no unit label
 };
 
 struct SwitchParameterSpec
@@ -27,18 +28,18 @@ struct SwitchParameterSpec
 
 // Host order: the index in these tables is the host's parameter index.
 inline constexpr std::array<ContinuousParameterSpec, 12> continuousParameterSpecs { {
-    { "lowbellfrequency", "Low Filter Frequency", 30.0f, 500.0f, 85.0f },
-    { "lowbellgain", "Low EQ Gain", -15.0f, 15.0f, 0.0f },
-    { "lowbellbandwith", "Low Q Amount", 0.2f, 10.0f, 3.0f },
-    { "midbellfrequency", "Mid Filter Frequency", 200.0f, 10000.0f, 2500.0f },
-    { "midbellgain", "Mid EQ Gain", -15.0f, 15.0f, 0.0f },
-    { "midbellbandwith", "Mid Q Amount", 0.2f, 10.0f, 3.0f },
-    { "highbellfrequency", "High Filter Frequency", 1000.0f, 22000.0f, 15000.0f },
-    { "highbellgain", "High EQ Gain", -15.0f, 15.0f, 0.0f },
-    { "highbellbandwith", "High Q Amount", 0.2f, 10.0f, 3.0f },
-    { "highpasscutoff", "Highpass Frequency", 10.0f, 350.0f, 10.0f },
-    { "lowpasscutoff", "Lowpass Frequency", 2000.0f, 22000.0f, 22000.0f },
-    { "tiltgain", "Tilt EQ Slope", -3.0f, 3.0f, 0.0f },
+    { "lowbellfrequency", "Low Filter Frequency", 30.0f, 500.0f, 85.0f, "Hz" },
+    { "lowbellgain", "Low EQ Gain", -15.0f, 15.0f, 0.0f, "dB" },
+    { "lowbellbandwith", "Low Q Amount", 0.2f, 10.0f, 3.0f, "" },
+    { "midbellfrequency", "Mid Filter Frequency", 200.0f, 10000.0f, 2500.0f, "Hz" },
+    { "midbellgain", "Mid EQ Gain", -15.0f, 15.0f, 0.0f, "dB" },
+    { "midbellbandwith", "Mid Q Amount", 0.2f, 10.0f, 3.0f, "" },
+    { "highbellfrequency", "High Filter Frequency", 1000.0f, 22000.0f, 15000.0f, "Hz" },
+    { "highbellgain", "High EQ Gain", -15.0f, 15.0f, 0.0f, "dB" },
+    { "highbellbandwith", "High Q Amount", 0.2f, 10.0f, 3.0f, "" },
+    { "highpasscutoff", "Highpass Frequency", 10.0f, 350.0f, 10.0f, "Hz" },
+    { "lowpasscutoff", "Lowpass Frequency", 2000.0f, 22000.0f, 22000.0f, "Hz" },
+    { "tiltgain", "Tilt EQ Slope", -3.0f, 3.0f, 0.0f, "dB" },
 } };
 
 // All five switches default to off.
@@ -77,6 +78,13 @@ struct ParameterSet
 
     // Creates the seventeen parameters in host order and registers them.
     static ParameterSet createAndRegister (juce::AudioProcessor& processor);
+
+    // The parameter that carries `id`, or null.
+    juce::AudioParameterFloat* continuous (juce::StringRef id) const;
+    juce::AudioParameterBool* toggle (juce::StringRef id) const;
 };
+
+// The table row of a continuous parameter, or null.
+const ContinuousParameterSpec* findContinuousSpec (juce::StringRef id);
 
 } // namespace kestrum

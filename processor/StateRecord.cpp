@@ -9,15 +9,18 @@ namespace
 {
     std::array<juce::AudioParameterFloat*, floatCount> floatsInRecordOrder (const ParameterSet& p)
     {
-        return { p.lowBellGain,  p.lowBellFrequency,  p.lowBellBandwidth,
-                 p.midBellGain,  p.midBellFrequency,  p.midBellBandwidth,
-                 p.highBellGain, p.highBellFrequency, p.highBellBandwidth,
-                 p.highPassCutoff, p.lowPassCutoff, p.tiltGain };
+        std::array<juce::AudioParameterFloat*, floatCount> result {};
+        for (size_t i = 0; i < floatCount; ++i)
+            result[i] = p.continuous (floatIdsInRecordOrder[i]);
+        return result;
     }
 
     std::array<juce::AudioParameterBool*, bypassCount> bypassesInRecordOrder (const ParameterSet& p)
     {
-        return { p.lowBellBypass, p.midBellBypass, p.highBellBypass, p.toneBypass };
+        std::array<juce::AudioParameterBool*, bypassCount> result {};
+        for (size_t i = 0; i < bypassCount; ++i)
+            result[i] = p.toggle (bypassIdsInRecordOrder[i]);
+        return result;
     }
 
     void setSwitch (juce::AudioParameterBool& parameter, bool on)
@@ -84,7 +87,7 @@ void append (const ParameterSet& parameters, juce::MemoryBlock& destination)
             *out++ = static_cast<uint8_t> (bits >> shift);
     }
 
-    *out++ = parameters.gainStageOn->get() ? 1 : 0;
+    *out++ = parameters.toggle (gainStageId)->get() ? 1 : 0;
 
     for (const auto* parameter : bypassesInRecordOrder (parameters))
         *out++ = parameter->get() ? 1 : 0;
@@ -99,7 +102,7 @@ void apply (const ParameterSet& parameters, const void* data, size_t numBytes)
     for (auto* parameter : floatsInRecordOrder (parameters))
         *parameter = reader.readFloatOrZero();
 
-    setSwitch (*parameters.gainStageOn, reader.hasByte() && reader.readByte() != 0);
+    setSwitch (*parameters.toggle (gainStageId), reader.hasByte() && reader.readByte() != 0);
 
     for (auto* parameter : bypassesInRecordOrder (parameters))
         if (reader.hasByte())

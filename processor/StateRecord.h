@@ -19,6 +19,18 @@ namespace StateRecord
     inline constexpr size_t bypassCount = 4;
     inline constexpr size_t size = legacySize + bypassCount;
 
+    // The fields by parameter id, in record order.
+    inline constexpr std::array<const char*, floatCount> floatIdsInRecordOrder {
+        "lowbellgain",  "lowbellfrequency",  "lowbellbandwith",
+        "midbellgain",  "midbellfrequency",  "midbellbandwith",
+        "highbellgain", "highbellfrequency", "highbellbandwith",
+        "highpasscutoff", "lowpasscutoff", "tiltgain"
+    };
+    inline constexpr const char* gainStageId = "gainstageOn";
+    inline constexpr std::array<const char*, bypassCount> bypassIdsInRecordOrder {
+        "lowbellBypass", "midbellBypass", "highbellBypass", "toneBypass"
+    };
+
     // Appends the record; never touches what the block already holds.
     void append (const ParameterSet& parameters, juce::MemoryBlock& destination);
 

@@ -116,7 +116,8 @@ TEST (HostedBundle, SnapsAndClampsWhatTheHostSends)
                                                   std::tuple { gain, "40", "15.00" },
                                                   std::tuple { frequency, "5", "30.00" } })
     {
-        ASSERT_TRUE (host::setParameterFromText (*instance, parameter == gain ? "lowbellgain" : "lowbellfrequency", text));
+        // A host's own text field: the plug-in reads the text, out of range or not.
+        parameter->setValueNotifyingHost (parameter->getValueForText (text));
         EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (shown)) << text;
     }
 }

@@ -3,7 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <optional>
+#include "OutputFile.h"
 
 namespace kestrum::host
 {
@@ -18,23 +18,56 @@ struct SignalSpec
 
 bool isKnownSignal (const juce::String& kind);
 
-// A generated stereo signal, the same on both channels.
-juce::AudioBuffer<float> generateSignal (const SignalSpec& spec, double sampleRate, int numSamples);
-
-struct LoadedAudio
+// Audio to render, read block by block: a long render needs no more memory
+// than one block.
+class SignalSource
 {
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0.0;
+public:
+    virtual ~SignalSource() = default;
+    virtual int numChannels() const = 0;
+    virtual juce::int64 length() const = 0;
+    virtual double sampleRate() const = 0;
+
+    // Fills the first `numSamples` samples of every channel of `block` with
+    // what comes next; past the end, silence.
+    virtual void read (juce::AudioBuffer<float>& block, int numSamples) = 0;
 };
 
-// Reads a WAV file as stereo (a mono file is copied to both channels).
-std::optional<LoadedAudio> readWav (const juce::File& file, juce::String& error);
+// A generated stereo signal, the same on both channels.
+std::unique_ptr<SignalSource> generatedSignal (const SignalSpec& spec, double sampleRate, juce::int64 numSamples);
+juce::AudioBuffer<float> generateSignal (const SignalSpec& spec, double sampleRate, int numSamples);
 
-// Writes 32-bit float WAV. The file appears complete or not at all: the
-// samples go to a temporary file that replaces the target only at the end.
+// The rates a render accepts, for --rate and for input files alike.
+inline constexpr double lowestRate = 8000.0;
+inline constexpr double highestRate = 384000.0;
+
+// A mono or stereo WAV file. Refused, with the reason in `error`: a missing
+// file, anything that is not WAV, more than two channels, a rate outside
+// the accepted range, and a file shorter than its header says (a truncated
+// copy would otherwise render silence for the missing part).
+std::unique_ptr<SignalSource> openWav (const juce::File& file, juce::String& error);
+
+// Streams 32-bit float WAV into an OutputFile: the target appears only when
+// finish() succeeds.
+class WavOutput
+{
+public:
+    WavOutput (const juce::File& target, double sampleRate, int numChannels);
+    ~WavOutput();
+
+    juce::Result open();
+    juce::Result write (const juce::AudioBuffer<float>& audio, int startSample, int numSamples);
+    juce::Result finish();
+
+private:
+    OutputFile file;
+    double rate;
+    int channels;
+    juce::FileOutputStream* stream = nullptr; // owned by the writer
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+};
+
+// The whole of a buffer, written the same way.
 juce::Result writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
-
-// Writes any bytes with the same all-or-nothing guarantee.
-juce::Result writeFileAtomically (const juce::File& file, const void* data, size_t numBytes);
 
 } // namespace kestrum::host

@@ -1,5 +1,9 @@
 #include "BundleLoader.h"
 
+#include "DecimalText.h"
+
+#include "processor/ParameterSet.h"
+
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
@@ -94,13 +98,28 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
     return nullptr;
 }
 
+juce::StringArray parameterIds()
+{
+    juce::StringArray ids;
+    for (const auto& spec : continuousParameterSpecs)
+        ids.add (spec.id);
+    for (const auto& spec : switchParameterSpecs)
+        ids.add (spec.id);
+    return ids;
+}
+
+juce::String rangeText (const ContinuousParameterSpec& spec)
+{
+    return juce::String (spec.minimum) + " to " + juce::String (spec.maximum) + (*spec.unit != 0 ? " " + juce::String (spec.unit) : juce::String());
+}
+
 juce::Result setParameterFromText (juce::AudioPluginInstance& instance,
                                    const juce::String& parameterId,
                                    const juce::String& valueText)
 {
     auto* parameter = findParameter (instance, parameterId);
     if (parameter == nullptr)
-        return juce::Result::fail ("unknown parameter id '" + parameterId + "'");
+        return juce::Result::fail ("unknown parameter id '" + parameterId + "' (the ids are " + parameterIds().joinIntoString (", ") + ")");
 
     const auto text = valueText.trim();
 
@@ -115,12 +134,23 @@ juce::Result setParameterFromText (juce::AudioPluginInstance& instance,
         return juce::Result::ok();
     }
 
-    char* end = nullptr;
-    const auto value = std::strtod (text.toRawUTF8(), &end);
-    if (text.isEmpty() || end == nullptr || *end != '\0' || ! std::isfinite (value))
+    double value = 0.0;
+    if (! parseDecimal (text, value))
         return juce::Result::fail ("'" + valueText + "' is not a number for " + parameterId);
+    if (const auto* spec = findContinuousSpec (parameterId); spec != nullptr && (value < spec->minimum || value > spec->maximum))
+        return juce::Result::fail (parameterId + ": " + text + " is outside " + rangeText (*spec));
 
-    parameter->setValueNotifyingHost (parameter->getValueForText (text));
+    // The plug-in reads the text itself; what it shows back must be the
+    // number given, to the precision it shows (it snaps to its own step).
+    const auto normalised = parameter->getValueForText (text);
+    const auto shown = parameter->getText (normalised, 64).trim();
+    double readBack = 0.0;
+    const auto decimals = shown.containsChar ('.') ? shown.fromLastOccurrenceOf (".", false, false).length() : 0;
+    const auto tolerance = 0.5 * std::pow (10.0, -decimals) + 1.0e-9 * std::abs (value);
+    if (! parseDecimal (shown, readBack) || std::abs (readBack - value) > tolerance)
+        return juce::Result::fail ("the plug-in reads '" + text + "' as " + shown + " for " + parameterId);
+
+    parameter->setValueNotifyingHost (normalised);
     return juce::Result::ok();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ParameterSet.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -29,8 +31,17 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 // The hosted parameter's host number, read from the host side.
 uint32_t hostNumberOf (const juce::AudioProcessorParameter& parameter);
 
+// Every id --set takes, in host order.
+juce::StringArray parameterIds();
+
+// "30 to 500 Hz": a continuous parameter's range in its own units.
+juce::String rangeText (const ContinuousParameterSpec& spec);
+
 // Sets a parameter from text in its own units ("85", "-3.5", "on"), through
 // the plug-in's own text conversion, as a host's parameter field does.
+// Refused: an unknown id (the message lists the known ones), a value outside
+// the range (the message gives it), and text the plug-in would read as
+// another number than the one written (such as "0x5").
 juce::Result setParameterFromText (juce::AudioPluginInstance& instance,
                                    const juce::String& parameterId,
                                    const juce::String& valueText);

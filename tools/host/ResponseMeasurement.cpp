@@ -20,17 +20,19 @@ std::vector<double> measurementFrequencies (const ResponseSettings& settings)
 std::vector<ResponsePoint> measureResponse (juce::AudioProcessor& processor,
                                             double sampleRate,
                                             int blockSize,
-                                            const ResponseSettings& settings)
+                                            const ResponseSettings& settings,
+                                            const std::function<void (double)>& progress)
 {
     constexpr double pi = juce::MathConstants<double>::pi;
 
     // Let the saturators' fade-in and drive settle before the first tone.
-    juce::AudioBuffer<float> silence (2, static_cast<int> (0.2 * sampleRate));
+    juce::AudioBuffer<float> silence (2, static_cast<int> (settlingSeconds * sampleRate));
     silence.clear();
     processInBlocks (processor, silence, blockSize);
 
     std::vector<ResponsePoint> points;
-    for (const auto frequency : measurementFrequencies (settings))
+    const auto frequencies = measurementFrequencies (settings);
+    for (const auto frequency : frequencies)
     {
         // Settle for at least 0.15 s, then measure over at least 0.05 s of
         // whole cycles.
@@ -61,6 +63,8 @@ std::vector<ResponsePoint> measureResponse (juce::AudioProcessor& processor,
         }
         const double amplitude = 2.0 * std::sqrt (inPhase * inPhase + quadrature * quadrature) / measured;
         points.push_back ({ frequency, 20.0 * std::log10 (juce::jmax (amplitude, 1.0e-12) / settings.amplitude) });
+        if (progress)
+            progress (static_cast<double> (points.size()) / static_cast<double> (frequencies.size()));
     }
     return points;
 }

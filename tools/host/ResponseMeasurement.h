@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <vector>
 
 namespace kestrum::host
@@ -33,6 +34,7 @@ std::vector<double> measurementFrequencies (const ResponseSettings& settings);
 std::vector<ResponsePoint> measureResponse (juce::AudioProcessor& processor,
                                             double sampleRate,
                                             int blockSize,
-                                            const ResponseSettings& settings);
+                                            const ResponseSettings& settings,
+                                            const std::function<void (double)>& progress = {});
 
 } // namespace kestrum::host

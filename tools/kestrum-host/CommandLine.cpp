@@ -1,53 +1,69 @@
 #include "CommandLine.h"
 
+#include "tools/host/DecimalText.h"
+
 #include <cmath>
 #include <cstdlib>
 
 namespace kestrum::cli
 {
 
-CommandLine::CommandLine (const juce::StringArray& arguments, const juce::StringArray& flagNames)
+CommandLine::CommandLine (const juce::StringArray& arguments, const std::vector<OptionSpec>& known, const juce::String& command)
 {
+    const auto find = [&] (const juce::String& name) -> const OptionSpec* {
+        for (const auto& spec : known)
+            if (name == spec.name)
+                return &spec;
+        return nullptr;
+    };
+
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        if (! argument.startsWith ("--"))
+        if (! argument.startsWith ("-") || argument == "-")
         {
             positional.add (argument);
             continue;
         }
 
-        auto name = argument.substring (2);
-        juce::String value;
-        const bool inlineValue = name.contains ("=") && name.upToFirstOccurrenceOf ("=", false, false) != "set";
-        if (name.startsWith ("set="))
+        const auto body = argument.trimCharactersAtStart ("-");
+        const auto name = body.upToFirstOccurrenceOf ("=", false, false);
+        const bool inlineValue = body.containsChar ('=');
+        const auto* spec = argument.startsWith ("--") ? find (name) : nullptr;
+        if (spec == nullptr)
+            throw UsageError { "unknown option " + argument.upToFirstOccurrenceOf ("=", false, false) + " for "
+                               + command + " (see 'kestrum-host help " + command + "')" };
+
+        if (! spec->takesValue)
         {
-            value = name.fromFirstOccurrenceOf ("=", false, false);
-            name = "set";
-        }
-        else if (inlineValue)
-        {
-            value = name.fromFirstOccurrenceOf ("=", false, false);
-            name = name.upToFirstOccurrenceOf ("=", false, false);
-        }
-        else if (flagNames.contains (name))
-        {
-            flags.add (name);
+            if (inlineValue)
+                throw UsageError { "--" + name + " takes no value" };
+            flags.addIfNotAlreadyThere (name);
             continue;
         }
-        else
-        {
-            if (i + 1 >= arguments.size())
-                throw UsageError { "--" + name + " needs a value" };
-            value = arguments[++i];
-        }
 
-        inOrder.emplace_back (name, value);
-        if (name == "set")
-            sets.add (value);
+        juce::String value;
+        if (inlineValue)
+            value = body.fromFirstOccurrenceOf ("=", false, false);
+        else if (i + 1 < arguments.size())
+            value = arguments[++i];
         else
-            values[name] = value;
+            throw UsageError { "--" + name + " needs a value" };
+
+        if (! spec->repeats && has (name))
+            throw UsageError { "--" + name + " is given twice" };
+        values[name] = value;
+        inOrder.emplace_back (name, value);
     }
+}
+
+juce::StringArray CommandLine::all (const juce::String& name) const
+{
+    juce::StringArray result;
+    for (const auto& [option, value] : inOrder)
+        if (option == name)
+            result.add (value);
+    return result;
 }
 
 juce::String CommandLine::text (const juce::String& name, const juce::String& fallback) const
@@ -62,9 +78,8 @@ double CommandLine::number (const juce::String& name, double fallback, double mi
         return fallback;
 
     const auto raw = text (name);
-    char* end = nullptr;
-    const auto value = std::strtod (raw.toRawUTF8(), &end);
-    if (raw.isEmpty() || *end != '\0' || ! std::isfinite (value))
+    double value = 0.0;
+    if (! host::parseDecimal (raw, value))
         throw UsageError { "--" + name + ": '" + raw + "' is not a number" };
     if (value < minimum || value > maximum)
         throw UsageError { "--" + name + ": " + raw + " is outside " + juce::String (minimum) + " to " + juce::String (maximum) };
@@ -79,16 +94,24 @@ int CommandLine::integer (const juce::String& name, int fallback, int minimum, i
     return static_cast<int> (value);
 }
 
-void CommandLine::allowOnly (const juce::StringArray& allowed) const
+juce::File CommandLine::fileFromText (const juce::String& path)
 {
-    for (const auto& [name, value] : values)
-        if (! allowed.contains (name))
-            throw UsageError { "unknown option --" + name };
-    for (const auto& flag : flags)
-        if (! allowed.contains (flag))
-            throw UsageError { "unknown option --" + flag };
-    if (! sets.isEmpty() && ! allowed.contains ("set"))
-        throw UsageError { "this command takes no --set" };
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+juce::File CommandLine::file (const juce::String& name) const
+{
+    return fileFromText (text (name));
+}
+
+void CommandLine::refuseTogether (const juce::StringArray& names, const juce::String& why) const
+{
+    juce::StringArray given;
+    for (const auto& name : names)
+        if (has (name) || hasFlag (name))
+            given.add ("--" + name);
+    if (given.size() > 1)
+        throw UsageError { given.joinIntoString (" and ") + " do not go together" + (why.isNotEmpty() ? ": " + why : juce::String()) };
 }
 
 } // namespace kestrum::cli

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Session.h"
 
+#include "tools/host/DecimalText.h"
 #include "tools/host/FactoryReader.h"
 
 #include <iostream>
@@ -34,9 +35,35 @@ namespace
         return object;
     }
 
+    // The id --set takes for a hosted parameter; hosts see only its number.
+    juce::String idOf (const juce::AudioProcessorParameter& parameter)
+    {
+        for (const auto& id : host::parameterIds())
+            if (host::hostNumberForId (id) == host::hostNumberOf (parameter))
+                return id;
+        return {};
+    }
+
     juce::var describeParameter (juce::AudioProcessorParameter& parameter)
     {
         auto* object = new juce::DynamicObject();
+        const auto id = idOf (parameter);
+        object->setProperty ("id", id.isNotEmpty() ? juce::var (id) : juce::var());
+        if (const auto* spec = findContinuousSpec (id))
+        {
+            object->setProperty ("minimum", spec->minimum);
+            object->setProperty ("maximum", spec->maximum);
+            object->setProperty ("unit", spec->unit);
+            object->setProperty ("range", host::rangeText (*spec));
+            double plainDefault = 0.0;
+            host::parseDecimal (parameter.getText (parameter.getDefaultValue(), 64), plainDefault);
+            object->setProperty ("defaultValue", juce::String (plainDefault));
+        }
+        else
+        {
+            object->setProperty ("range", "off or on");
+            object->setProperty ("defaultValue", parameter.getDefaultValue() >= 0.5f ? "on" : "off");
+        }
         object->setProperty ("index", parameter.getParameterIndex());
         object->setProperty ("hostNumber", static_cast<juce::int64> (host::hostNumberOf (parameter)));
         object->setProperty ("name", parameter.getName (128));
@@ -65,15 +92,15 @@ namespace
                 std::cout << "  " << juce::String (key).paddedRight (' ', 14) << entry[key].toString() << "\n";
         }
 
-        std::cout << "parameters\n"
-                  << "  index  host number  name                          default   text       steps\n";
+        std::cout << "parameters (--set ID=VALUE takes the id and a value in the range)\n"
+                  << "  index  host number  id                 name                   range               default\n";
         for (const auto& parameter : *report["parameters"].getArray())
             std::cout << "  " << parameter["index"].toString().paddedRight (' ', 7)
                       << parameter["hostNumber"].toString().paddedRight (' ', 13)
-                      << parameter["name"].toString().paddedRight (' ', 30)
-                      << juce::String (static_cast<double> (parameter["default"]), 6).paddedRight (' ', 10)
-                      << parameter["defaultText"].toString().paddedRight (' ', 11)
-                      << parameter["steps"].toString() << "\n";
+                      << (parameter["id"].isVoid() ? juce::String ("(host's own)") : parameter["id"].toString()).paddedRight (' ', 19)
+                      << parameter["name"].toString().paddedRight (' ', 23)
+                      << parameter["range"].toString().paddedRight (' ', 20)
+                      << parameter["defaultValue"].toString() << "\n";
 
         const auto latency = report["latency"];
         std::cout << "latency: " << latency["samples"].toString() << " samples at "
@@ -83,7 +110,8 @@ namespace
 
 int runInfo (const CommandLine& commandLine)
 {
-    commandLine.allowOnly ({ "plugin", "rate", "block", "json" });
+    if (commandLine.words().size() > 0)
+        throw UsageError { "info takes no word '" + commandLine.words()[0] + "'" };
 
     const auto bundle = Session::bundleFrom (commandLine);
     juce::String error;

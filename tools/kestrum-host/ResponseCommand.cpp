@@ -1,7 +1,8 @@
 #include "Commands.h"
 #include "Session.h"
 
-#include "tools/host/AudioFiles.h"
+#include "tools/host/OutputFile.h"
+#include "tools/host/ProgressLine.h"
 #include "tools/host/ResponsePlot.h"
 
 #include <iostream>
@@ -11,48 +12,48 @@ namespace kestrum::cli
 
 int runResponse (const CommandLine& commandLine)
 {
-    commandLine.allowOnly ({ "plugin", "rate", "block", "set", "load", "csv", "png", "amplitude", "points-per-octave" });
     if (! commandLine.has ("csv") && ! commandLine.has ("png"))
         throw UsageError { "response needs --csv FILE, --png FILE or both" };
+    for (const auto* option : { "csv", "png" })
+        if (commandLine.has (option))
+            checkOutput (commandLine.file (option));
 
     host::ResponseSettings settings;
     settings.amplitude = commandLine.number ("amplitude", settings.amplitude, 1.0e-6, 1.0);
     settings.pointsPerOctave = commandLine.integer ("points-per-octave", settings.pointsPerOctave, 1, 96);
-
-    juce::File stateToLoad;
-    if (commandLine.has ("load"))
-        stateToLoad = juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.text ("load"));
-
-    auto session = Session::open (commandLine, stateToLoad);
-    if (session.sampleRate < 2.0 * settings.highestFrequency)
+    if (commandLine.number ("rate", 48000.0, 8000.0, 384000.0) < 2.0 * settings.highestFrequency)
         throw UsageError { "--rate must be at least 44000 Hz to measure up to 22 kHz" };
+
+    auto session = Session::open (commandLine, commandLine.has ("load") ? commandLine.file ("load") : juce::File());
     session.prepare();
-    const auto points = host::measureResponse (*session.instance, session.sampleRate, session.blockSize, settings);
+    std::vector<host::ResponsePoint> points;
+    {
+        host::ProgressLine progress ("measuring", true);
+        points = host::measureResponse (*session.instance, session.sampleRate, session.blockSize, settings,
+                                        [&] (double done) { progress.update (done); });
+    }
     session.instance->releaseResources();
+
+    const auto write = [] (const juce::File& file, const void* data, size_t size) {
+        if (const auto result = host::OutputFile::write (file, data, size); result.failed())
+            throw RuntimeError { result.getErrorMessage() };
+        std::cout << "wrote " << file.getFullPathName() << "\n";
+    };
 
     if (commandLine.has ("csv"))
     {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.text ("csv"));
         const auto csv = host::responseCsv (points);
-        const auto result = host::writeFileAtomically (file, csv.toRawUTF8(), csv.getNumBytesAsUTF8());
-        if (result.failed())
-            throw RuntimeError { result.getErrorMessage() };
-        std::cout << "wrote " << file.getFullPathName() << "\n";
+        write (commandLine.file ("csv"), csv.toRawUTF8(), csv.getNumBytesAsUTF8());
     }
 
     if (commandLine.has ("png"))
     {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.text ("png"));
-        auto caption = commandLine.settings().isEmpty() ? juce::String ("default settings")
-                                                        : commandLine.settings().joinIntoString ("  ");
+        auto caption = commandLine.all ("set").isEmpty() ? juce::String ("default settings") : commandLine.all ("set").joinIntoString ("  ");
         caption << "   (" << juce::String (session.sampleRate / 1000.0, 1) << " kHz, sine at "
                 << juce::String (20.0 * std::log10 (settings.amplitude), 0) << " dBFS)";
         juce::MemoryOutputStream png;
         juce::PNGImageFormat().writeImageToStream (host::drawResponsePlot (points, caption), png);
-        const auto result = host::writeFileAtomically (file, png.getData(), png.getDataSize());
-        if (result.failed())
-            throw RuntimeError { result.getErrorMessage() };
-        std::cout << "wrote " << file.getFullPathName() << "\n";
+        write (commandLine.file ("png"), png.getData(), png.getDataSize());
     }
     return 0;
 }

@@ -1,28 +1,40 @@
 #include "Session.h"
 
 #include "tools/host/AudioFiles.h"
+#include "tools/host/StateFile.h"
 
 namespace kestrum::cli
 {
 
+void checkOutput (const juce::File& file)
+{
+    if (const auto result = host::OutputFile::check (file); result.failed())
+        throw RuntimeError { result.getErrorMessage() };
+}
+
 juce::File Session::bundleFrom (const CommandLine& commandLine)
 {
     if (commandLine.has ("plugin"))
-        return juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.text ("plugin"));
+        return commandLine.file ("plugin");
     return host::installedBundle();
 }
 
-Session Session::open (const CommandLine& commandLine, const juce::File& stateFile)
+Session Session::open (const CommandLine& commandLine, const juce::File& stateFile, double rate)
 {
     Session session;
     session.bundle = bundleFrom (commandLine);
-    session.sampleRate = commandLine.number ("rate", 48000.0, 8000.0, 384000.0);
+    session.sampleRate = rate > 0.0 ? rate : commandLine.number ("rate", 48000.0, host::lowestRate, host::highestRate);
     session.blockSize = commandLine.integer ("block", 512, 1, 65536);
 
     juce::MemoryBlock state;
     if (stateFile != juce::File())
-        if (! stateFile.loadFileAsData (state))
-            throw RuntimeError { "cannot read state file " + stateFile.getFullPathName() };
+    {
+        if (stateFile.isDirectory() || ! stateFile.loadFileAsData (state))
+            throw RuntimeError { "cannot read state file " + stateFile.getFullPathName()
+                                 + (stateFile.isDirectory() ? ": it is a directory" : ": no such file") };
+        if (const auto checked = host::checkComponentState (state); checked.failed())
+            throw RuntimeError { stateFile.getFullPathName() + " is " + checked.getErrorMessage() };
+    }
 
     juce::String error;
     session.instance = host::loadBundle (session.bundle, session.sampleRate, session.blockSize, error);
@@ -32,7 +44,7 @@ Session Session::open (const CommandLine& commandLine, const juce::File& stateFi
     if (stateFile != juce::File())
         host::restoreComponentState (*session.instance, state);
 
-    for (const auto& setting : commandLine.settings())
+    for (const auto& setting : commandLine.all ("set"))
     {
         if (! setting.contains ("="))
             throw UsageError { "--set takes ID=VALUE, not '" + setting + "'" };
@@ -45,9 +57,15 @@ Session Session::open (const CommandLine& commandLine, const juce::File& stateFi
     return session;
 }
 
-void Session::prepare()
+void Session::prepare (int numChannels)
 {
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
     instance->enableAllBuses();
+    if (! instance->setBusesLayout (layout))
+        throw RuntimeError { "the plug-in refused a " + set.getDescription().toLowerCase() + " layout" };
     instance->setNonRealtime (true);
     instance->prepareToPlay (sampleRate, blockSize);
 }
@@ -57,7 +75,7 @@ void Session::saveState (const juce::File& file)
     const auto state = host::componentState (*instance);
     if (state.isEmpty())
         throw RuntimeError { "the plug-in returned no state" };
-    const auto result = host::writeFileAtomically (file, state.getData(), state.getSize());
+    const auto result = host::OutputFile::write (file, state.getData(), state.getSize());
     if (result.failed())
         throw RuntimeError { result.getErrorMessage() };
 }

@@ -20,15 +20,20 @@ struct Session
 
     static juce::File bundleFrom (const CommandLine& commandLine);
 
-    // Loads the instance, then restores `stateFile` if given, then applies
-    // the --set values in order.
-    static Session open (const CommandLine& commandLine, const juce::File& stateFile = {});
+    // Loads the instance at `rate` (or --rate, or 48 kHz), then restores
+    // `stateFile` if given (refusing a file that is not a state), then
+    // applies the --set values in order.
+    static Session open (const CommandLine& commandLine, const juce::File& stateFile = {}, double rate = 0.0);
 
-    // Prepares for processing at the session's rate and block size.
-    void prepare();
+    // Prepares for processing with equal input and output layouts of
+    // `numChannels` (1 or 2) at the session's rate and block size.
+    void prepare (int numChannels = 2);
 
     // Writes the component state, as hosts store it, to `file`.
     void saveState (const juce::File& file);
 };
+
+// Refuses an output that cannot be written, before any work starts.
+void checkOutput (const juce::File& file);
 
 } // namespace kestrum::cli

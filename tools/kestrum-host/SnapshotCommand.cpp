@@ -1,7 +1,7 @@
 #include "Commands.h"
 #include "Session.h"
 
-#include "tools/host/AudioFiles.h"
+#include "tools/host/OutputFile.h"
 #include "tools/host/X11Screen.h"
 
 #include <iostream>
@@ -10,9 +10,9 @@ namespace kestrum::cli
 {
 namespace
 {
-    juce::Point<int> pointFrom (const juce::String& name, const juce::String& text, int count, std::vector<int>& values)
+    std::vector<int> numbersFrom (const juce::String& name, const juce::String& text, int count)
     {
-        values.clear();
+        std::vector<int> values;
         for (const auto& part : juce::StringArray::fromTokens (text, ",", ""))
         {
             if (! part.trim().containsOnly ("-0123456789") || part.trim().isEmpty())
@@ -21,139 +21,159 @@ namespace
         }
         if (static_cast<int> (values.size()) != count)
             throw UsageError { "--" + name + " takes " + juce::String (count) + " numbers separated by commas: '" + text + "'" };
-        return { values[0], values[1] };
+        return values;
     }
 
-    // One step of the scripted session: what the user does to the editor.
-    struct Action
+    // One primitive of the scripted session, then a pause for the editor to
+    // answer it.
+    struct Step
     {
-        juce::String kind; // click, double-click, drag, resize
-        std::vector<int> values;
+        enum Kind { move, press, release, keyDown, keyUp, resize } kind;
+        juce::Point<int> at {};
+        unsigned int keycode = 0;
+        int pauseMs = 30;
     };
 
-    std::vector<Action> actionsFrom (const CommandLine& commandLine)
+    void addKey (std::vector<Step>& steps, unsigned int keycode, bool shift, unsigned int shiftKey)
     {
-        std::vector<Action> actions;
+        if (shift)
+            steps.push_back ({ Step::keyDown, {}, shiftKey });
+        steps.push_back ({ Step::keyDown, {}, keycode });
+        steps.push_back ({ Step::keyUp, {}, keycode });
+        if (shift)
+            steps.push_back ({ Step::keyUp, {}, shiftKey });
+    }
+
+    // What the user does to the editor, in the order given, at editor
+    // coordinates.
+    std::vector<Step> scriptFrom (const CommandLine& commandLine, const host::X11Screen& screen)
+    {
+        std::vector<Step> steps;
         for (const auto& [name, value] : commandLine.ordered())
         {
-            const int count = name == "drag" ? 4 : 2;
-            if (name != "click" && name != "double-click" && name != "drag" && name != "resize")
-                continue;
-            Action action { name, {} };
-            pointFrom (name, value, count, action.values);
-            actions.push_back (action);
+            if (name == "click" || name == "double-click")
+            {
+                const auto v = numbersFrom (name, value, 2);
+                steps.push_back ({ Step::move, { v[0], v[1] }, 0, 60 });
+                for (int i = 0; i < (name == "click" ? 1 : 2); ++i)
+                {
+                    steps.push_back ({ Step::press, {}, 0, 40 });
+                    steps.push_back ({ Step::release, {}, 0, 60 });
+                }
+                steps.back().pauseMs = 300;
+            }
+            else if (name == "drag")
+            {
+                const auto v = numbersFrom (name, value, 4);
+                const juce::Point<int> from { v[0], v[1] }, to { v[2], v[3] };
+                constexpr int moves = 12;
+                steps.push_back ({ Step::move, from, 0, 60 });
+                steps.push_back ({ Step::press, {}, 0, 60 });
+                for (int i = 1; i <= moves; ++i)
+                    steps.push_back ({ Step::move, from + (to - from) * i / moves });
+                steps.push_back ({ Step::release, {}, 0, 300 });
+            }
+            else if (name == "resize")
+            {
+                const auto v = numbersFrom (name, value, 2);
+                steps.push_back ({ Step::resize, { v[0], v[1] }, 0, 400 });
+            }
+            else if (name == "key")
+            {
+                const auto code = screen.keycodeFor (value);
+                if (code == 0)
+                    throw UsageError { "--key: the X keyboard has no key '" + value + "' (names as Tab, Return, Escape, space)" };
+                addKey (steps, code, false, 0);
+                steps.back().pauseMs = 150;
+            }
+            else if (name == "type")
+            {
+                for (const auto character : value)
+                {
+                    bool shift = false;
+                    const auto code = screen.keycodeForCharacter (character, shift);
+                    if (code == 0)
+                        throw UsageError { "--type: the X keyboard cannot type '" + juce::String::charToString (character) + "'" };
+                    addKey (steps, code, shift, screen.shiftKeycode());
+                }
+                if (! steps.empty())
+                    steps.back().pauseMs = 150;
+            }
         }
-        return actions;
+        return steps;
     }
 
     // Runs the script on the message loop: the hosted editor only paints
-    // and answers the mouse while the loop turns.
+    // and answers input while the loop turns.
     class ScriptedEditor final : private juce::Timer
     {
     public:
-        ScriptedEditor (juce::AudioProcessorEditor& editorToUse, host::X11Screen& screenToUse, std::vector<Action> script)
-            : editor (editorToUse), screen (screenToUse), actions (std::move (script))
+        ScriptedEditor (juce::AudioProcessorEditor& editorToUse, host::X11Screen& screenToUse, std::vector<Step> script)
+            : editor (editorToUse), screen (screenToUse), steps (std::move (script))
         {
             startTimer (800); // let the plug-in's window appear and paint
         }
 
         juce::Image result;
+        juce::String error;
         juce::Rectangle<int> hostWindow, pluginView;
 
     private:
-        juce::Point<int> onScreen (int x, int y) const { return editor.getScreenPosition() + juce::Point<int> (x, y); }
-
-        void pause (int milliseconds) { startTimer (milliseconds); }
+        juce::Point<int> onScreen (juce::Point<int> p) const { return editor.getScreenPosition() + p; }
 
         void timerCallback() override
         {
             stopTimer();
-            if (pendingRelease)
+            if (next < steps.size())
             {
-                screen.release();
-                pendingRelease = false;
-                return pause (clicksLeft > 0 ? 60 : 300);
+                const auto& step = steps[next++];
+                perform (step);
+                return startTimer (step.pauseMs);
             }
-            if (clicksLeft > 0)
-            {
-                --clicksLeft;
-                screen.press();
-                pendingRelease = true;
-                return pause (40);
-            }
-            if (dragStep > 0)
-                return continueDrag();
-            if (next < actions.size())
-                return start (actions[next++]);
 
             hostWindow = editor.getLocalBounds();
-            pluginView = screen.innermostWindowAt (onScreen (5, 5));
-            result = screen.capture (editor.getScreenBounds());
+            pluginView = screen.innermostWindowAt (onScreen ({ 5, 5 }));
+            result = screen.capture (editor.getScreenBounds(), error);
             juce::MessageManager::getInstance()->stopDispatchLoop();
         }
 
-        void start (const Action& action)
+        void perform (const Step& step)
         {
-            const auto& v = action.values;
-            if (action.kind == "resize")
+            switch (step.kind)
             {
-                editor.setSize (v[0], v[1]);
-                return pause (400);
+                case Step::move: return screen.moveTo (onScreen (step.at));
+                case Step::press: return screen.press();
+                case Step::release: return screen.release();
+                case Step::keyDown: return screen.key (step.keycode, true);
+                case Step::keyUp: return screen.key (step.keycode, false);
+                case Step::resize: return editor.setSize (step.at.x, step.at.y);
             }
-            screen.moveTo (onScreen (v[0], v[1]));
-            if (action.kind == "drag")
-            {
-                dragFrom = { v[0], v[1] };
-                dragTo = { v[2], v[3] };
-                dragStep = 1;
-                screen.press();
-                return pause (60);
-            }
-            clicksLeft = action.kind == "double-click" ? 2 : 1;
-            pause (60);
-        }
-
-        void continueDrag()
-        {
-            constexpr int steps = 12;
-            const auto at = dragFrom + (dragTo - dragFrom) * dragStep / steps;
-            screen.moveTo (onScreen (at.x, at.y));
-            if (dragStep++ == steps)
-            {
-                dragStep = 0;
-                pendingRelease = true;
-            }
-            pause (30);
         }
 
         juce::AudioProcessorEditor& editor;
         host::X11Screen& screen;
-        std::vector<Action> actions;
+        std::vector<Step> steps;
         size_t next = 0;
-        int clicksLeft = 0;
-        bool pendingRelease = false;
-        int dragStep = 0;
-        juce::Point<int> dragFrom, dragTo;
     };
 } // namespace
 
 int runSnapshot (const CommandLine& commandLine)
 {
-    commandLine.allowOnly ({ "plugin", "rate", "block", "set", "load", "save", "png", "click", "double-click", "drag", "resize", "json" });
     if (! commandLine.has ("png"))
         throw UsageError { "snapshot needs --png FILE" };
-    const auto actions = actionsFrom (commandLine);
+    const auto file = commandLine.file ("png");
+    checkOutput (file);
+    if (commandLine.has ("save"))
+        checkOutput (commandLine.file ("save"));
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         throw RuntimeError { "snapshot needs an X display and DISPLAY is not set (run it under xvfb-run)" };
 
     host::X11Screen screen;
     if (! screen.isOpen())
         throw RuntimeError { "cannot open the X display " + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) };
+    const auto script = scriptFrom (commandLine, screen);
 
-    juce::File stateToLoad;
-    if (commandLine.has ("load"))
-        stateToLoad = juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.text ("load"));
-    auto session = Session::open (commandLine, stateToLoad);
+    auto session = Session::open (commandLine, commandLine.has ("load") ? commandLine.file ("load") : juce::File());
 
     juce::Desktop::getInstance().getDisplays(); // opens the framework's own connection first
     host::X11Screen::tolerateProtocolErrors();
@@ -163,6 +183,7 @@ int runSnapshot (const CommandLine& commandLine)
         throw RuntimeError { "the plug-in opened no editor" };
 
     juce::Image image;
+    juce::String error;
     juce::Rectangle<int> hostWindow, pluginView;
     {
         juce::DocumentWindow window ("Corvane Kestrum", juce::Colours::black, 0, true);
@@ -172,26 +193,25 @@ int runSnapshot (const CommandLine& commandLine)
         window.setTopLeftPosition (0, 0);
         window.setVisible (true);
 
-        ScriptedEditor script (*editor, screen, actions);
+        ScriptedEditor scripted (*editor, screen, script);
         juce::MessageManager::getInstance()->runDispatchLoop();
-        image = script.result;
-        hostWindow = script.hostWindow;
-        pluginView = script.pluginView;
+        image = scripted.result;
+        error = scripted.error;
+        hostWindow = scripted.hostWindow;
+        pluginView = scripted.pluginView;
         window.clearContentComponent();
     }
     editor.reset();
 
     if (commandLine.has ("save"))
-        session.saveState (juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.text ("save")));
+        session.saveState (commandLine.file ("save"));
 
     if (! image.isValid())
-        throw RuntimeError { "could not read the editor's pixels from the X server" };
+        throw RuntimeError { "could not capture the editor: " + error };
 
     juce::MemoryOutputStream png;
     juce::PNGImageFormat().writeImageToStream (image, png);
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.text ("png"));
-    const auto result = host::writeFileAtomically (file, png.getData(), png.getDataSize());
-    if (result.failed())
+    if (const auto result = host::OutputFile::write (file, png.getData(), png.getDataSize()); result.failed())
         throw RuntimeError { result.getErrorMessage() };
 
     if (commandLine.hasFlag ("json"))

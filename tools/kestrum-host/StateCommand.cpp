@@ -11,29 +11,36 @@ namespace kestrum::cli
 int runState (const CommandLine& commandLine)
 {
     const auto& words = commandLine.words();
-    if (words.size() != 3 || (words[1] != "save" && words[1] != "load"))
-        throw UsageError { "use: state save FILE | state load FILE" };
+    if (words.size() != 2 || (words[0] != "save" && words[0] != "load"))
+        throw UsageError { "use: state save FILE | state load FILE (see 'kestrum-host help state')" };
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (words[2]);
+    const auto file = CommandLine::fileFromText (words[1]);
 
-    if (words[1] == "save")
+    if (words[0] == "save")
     {
-        commandLine.allowOnly ({ "plugin", "rate", "block", "set" });
+        for (const auto& [name, value] : commandLine.ordered())
+            if (name != "rate" && name != "block" && name != "set" && name != "plugin")
+                throw UsageError { "state save takes no --" + name };
+        if (commandLine.hasFlag ("raw"))
+            throw UsageError { "state save takes no --raw" };
+        checkOutput (file);
         auto session = Session::open (commandLine);
         session.saveState (file);
         std::cout << "saved state to " << file.getFullPathName() << "\n";
         return 0;
     }
 
-    commandLine.allowOnly (renderOptions);
-    if (commandLine.has ("load"))
-        throw UsageError { "state load takes its file as a word, not --load" };
     if (commandLine.has ("out"))
         return renderWith (commandLine, file);
+    for (const auto& option : { "in", "signal", "frequency", "amplitude", "seed", "seconds", "samples", "raw" })
+        if (commandLine.has (option) || commandLine.hasFlag (option))
+            throw UsageError { "--" + juce::String (option) + " renders, and state load renders only with --out FILE" };
 
+    if (commandLine.has ("save"))
+        checkOutput (commandLine.file ("save"));
     auto session = Session::open (commandLine, file);
     if (commandLine.has ("save"))
-        session.saveState (juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.text ("save")));
+        session.saveState (commandLine.file ("save"));
     std::cout << "loaded state from " << file.getFullPathName() << "\n";
     return 0;
 }

@@ -4,59 +4,97 @@
 #include "CommandLine.h"
 #include "Commands.h"
 
+#include "tools/host/OutputFile.h"
+
 #include <juce_events/juce_events.h>
 
 #include <iostream>
 
 namespace
 {
-constexpr auto usage = R"(usage: kestrum-host [--plugin BUNDLE] COMMAND [options]
+using namespace kestrum::cli;
 
-  info     [--rate HZ] [--block N] [--json]
-  render   --out FILE [--in FILE | --signal sine|noise|impulse|silence]
-           [--frequency HZ] [--amplitude A] [--seed N] [--seconds S | --samples N]
-           [--rate HZ] [--block N] [--set ID=VALUE]... [--load FILE] [--save FILE]
-  state    save FILE [--set ID=VALUE]...
-  state    load FILE [render options]     (renders when --out is given)
-  response --csv FILE and/or --png FILE [--set ID=VALUE]... [--load FILE]
-           [--rate HZ] [--amplitude A] [--points-per-octave N]
-  snapshot --png FILE [--set ID=VALUE]... [--load FILE] [--save FILE] [--json]
-           [--click X,Y] [--double-click X,Y] [--drag X1,Y1,X2,Y2] [--resize W,H]...
-           opens the editor in a real window (needs DISPLAY; use xvfb-run),
-           performs the mouse actions in order at editor coordinates, saves a PNG
+constexpr auto overview = R"(usage: kestrum-host [--plugin BUNDLE] COMMAND [options]
+       kestrum-host help [COMMAND] | --help | --version
 
 BUNDLE defaults to ~/.vst3/Corvane Kestrum.vst3. VALUE is in the parameter's
-own units (Hz, dB, Q; on/off for switches).
+own units (Hz, dB, Q; on/off for switches); 'kestrum-host info' lists them.
+Every error is one line on stderr with a non-zero exit (2 for bad usage, 1
+when the plug-in or a file fails), and no output file is ever left
+half-written.
+
+commands:
 )";
+
+void printOverview()
+{
+    std::cout << overview;
+    for (const auto& command : commandTable())
+        std::cout << "  " << juce::String (command.synopsis).replace ("\n", "\n  ") << "\n";
+}
+
+void printCommandHelp (const CommandSpec& command)
+{
+    const juce::String prefix ("usage: kestrum-host [--plugin BUNDLE] ");
+    std::cout << prefix << juce::String (command.synopsis).replace ("\n", "\n" + juce::String::repeatedString (" ", prefix.length())) << "\n\n"
+              << command.description << "\n";
+}
 
 int dispatch (const juce::StringArray& arguments)
 {
-    using namespace kestrum::cli;
-    const CommandLine commandLine (arguments, { "json", "help" });
-
-    if (commandLine.hasFlag ("help") || commandLine.words().isEmpty())
+    // The command is the first word; --plugin may stand anywhere.
+    int commandIndex = -1;
+    for (int i = 0; i < arguments.size() && commandIndex < 0; ++i)
     {
-        std::cout << usage;
-        return commandLine.words().isEmpty() && ! commandLine.hasFlag ("help") ? 2 : 0;
+        const auto& argument = arguments[i];
+        if (argument == "--help" || argument == "-h")
+            return printOverview(), 0;
+        if (argument == "--version")
+            return std::cout << "kestrum-host " << KESTRUM_VERSION << "\n", 0;
+        if (argument == "--plugin")
+            ++i;
+        else if (argument.startsWith ("-") && ! argument.startsWith ("--plugin="))
+            throw UsageError { "unknown option " + argument.upToFirstOccurrenceOf ("=", false, false) + " (try 'kestrum-host --help')" };
+        else if (! argument.startsWith ("-"))
+            commandIndex = i;
+    }
+    if (commandIndex < 0)
+        throw UsageError { "no command given (try 'kestrum-host --help')" };
+
+    const auto name = arguments[commandIndex];
+    juce::StringArray rest (arguments);
+    rest.remove (commandIndex);
+
+    if (name == "help")
+    {
+        const auto words = CommandLine (rest, { { "plugin" } }, "help").words();
+        if (words.isEmpty())
+            return printOverview(), 0;
+        const auto* command = findCommand (words[0]);
+        if (command == nullptr || words.size() > 1)
+            throw UsageError { "no command '" + words.joinIntoString (" ") + "' (try 'kestrum-host --help')" };
+        return printCommandHelp (*command), 0;
     }
 
-    const auto command = commandLine.words()[0];
-    if (command == "info")
-        return runInfo (commandLine);
-    if (command == "render")
-        return runRender (commandLine);
-    if (command == "state")
-        return runState (commandLine);
-    if (command == "response")
-        return runResponse (commandLine);
-    if (command == "snapshot")
-        return runSnapshot (commandLine);
-    throw UsageError { "unknown command '" + command + "' (try --help)" };
+    const auto* command = findCommand (name);
+    if (command == nullptr)
+        throw UsageError { "unknown command '" + name + "' (try 'kestrum-host --help')" };
+
+    auto options = command->options;
+    options.push_back ({ "plugin" });
+    options.push_back ({ "help", false });
+    const CommandLine commandLine (rest, options, name);
+    if (commandLine.hasFlag ("help"))
+        return printCommandHelp (*command), 0;
+    return command->run (commandLine);
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    // An interrupted run removes its unfinished output before it ends.
+    kestrum::host::OutputFile::removeUnfinishedOnSignals();
+
     const juce::ScopedJuceInitialiser_GUI framework;
 
     juce::StringArray arguments;
@@ -67,12 +105,12 @@ int main (int argc, char* argv[])
     {
         return dispatch (arguments);
     }
-    catch (const kestrum::cli::UsageError& e)
+    catch (const UsageError& e)
     {
         std::cerr << "kestrum-host: " << e.message << "\n";
         return 2;
     }
-    catch (const kestrum::cli::RuntimeError& e)
+    catch (const RuntimeError& e)
     {
         std::cerr << "kestrum-host: " << e.message << "\n";
         return 1;

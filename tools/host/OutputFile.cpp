@@ -1,0 +1,148 @@
+#include "OutputFile.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrum::host
+{
+namespace
+{
+    // The temporaries a signal handler must remove. A handler may only call
+    // async-signal-safe functions, so the paths live in fixed buffers and
+    // each slot is published through an atomic flag.
+    constexpr int maximumOpen = 8;
+    char temporaryPaths[maximumOpen][4096];
+    std::atomic<bool> slotTaken[maximumOpen];
+    std::atomic<bool> slotReady[maximumOpen];
+
+    int registerTemporary (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        if (static_cast<size_t> (path.getNumBytesAsUTF8()) >= sizeof (temporaryPaths[0]))
+            return -1;
+        for (int i = 0; i < maximumOpen; ++i)
+        {
+            bool expected = false;
+            if (slotTaken[i].compare_exchange_strong (expected, true))
+            {
+                std::strcpy (temporaryPaths[i], path.toRawUTF8());
+                slotReady[i] = true;
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    void unregisterTemporary (int slot)
+    {
+        if (slot < 0)
+            return;
+        slotReady[slot] = false;
+        slotTaken[slot] = false;
+    }
+
+    extern "C" void removeTemporariesAndExit (int signalNumber)
+    {
+        for (int i = 0; i < maximumOpen; ++i)
+            if (slotReady[i])
+                ::unlink (temporaryPaths[i]);
+        ::signal (signalNumber, SIG_DFL);
+        ::raise (signalNumber);
+    }
+
+    juce::String reasonFromErrno() { return juce::String (std::strerror (errno)); }
+} // namespace
+
+OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile) {}
+
+OutputFile::~OutputFile()
+{
+    if (! committed && temporary != juce::File())
+        temporary.deleteFile();
+    unregisterTemporary (slot);
+}
+
+juce::Result OutputFile::check (const juce::File& file)
+{
+    const auto name = file.getFullPathName();
+    if (file.isDirectory())
+        return juce::Result::fail ("cannot write " + name + ": it is a directory");
+
+    struct stat info {};
+    if (::stat (name.toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+        return juce::Result::fail ("cannot write " + name + ": it is not a regular file");
+
+    const auto folder = file.getParentDirectory();
+    if (! folder.exists())
+        return juce::Result::fail ("cannot write " + name + ": no such directory " + folder.getFullPathName());
+    if (! folder.isDirectory())
+        return juce::Result::fail ("cannot write " + name + ": " + folder.getFullPathName() + " is not a directory");
+    if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+        return juce::Result::fail ("cannot write " + name + ": " + reasonFromErrno());
+    return juce::Result::ok();
+}
+
+std::unique_ptr<juce::FileOutputStream> OutputFile::open (juce::String& error)
+{
+    if (const auto checked = check (target); checked.failed())
+    {
+        error = checked.getErrorMessage();
+        return nullptr;
+    }
+
+    temporary = target.getSiblingFile ("." + target.getFileName() + ".partial-" + juce::String (::getpid()) + "-"
+                                       + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+    slot = registerTemporary (temporary);
+    if (slot < 0)
+    {
+        error = "cannot write " + target.getFullPathName() + ": too many outputs at once";
+        return nullptr;
+    }
+
+    auto stream = std::make_unique<juce::FileOutputStream> (temporary);
+    if (stream->failedToOpen())
+    {
+        error = "cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage();
+        return nullptr;
+    }
+    return stream;
+}
+
+juce::Result OutputFile::commit()
+{
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + reasonFromErrno());
+    committed = true;
+    return juce::Result::ok();
+}
+
+juce::Result OutputFile::write (const juce::File& target, const void* data, size_t numBytes)
+{
+    OutputFile output (target);
+    juce::String error;
+    {
+        auto stream = output.open (error);
+        if (stream == nullptr)
+            return juce::Result::fail (error);
+        const bool written = stream->write (data, numBytes);
+        stream->flush();
+        if (! written || stream->getStatus().failed())
+            return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
+    }
+    return output.commit();
+}
+
+void OutputFile::removeUnfinishedOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = removeTemporariesAndExit;
+    sigemptyset (&action.sa_mask);
+    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+        sigaction (signalNumber, &action, nullptr);
+}
+
+} // namespace kestrum::host
