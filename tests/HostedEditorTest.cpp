@@ -92,9 +92,9 @@ TEST_F (HostedEditor, OpensAtEightHundredBySixHundredWithTheFaceplateDrawn)
     EXPECT_GT (brightness (shot, 237, 100), 0.55f);   // the light metal plate
     EXPECT_LT (brightness (shot, 15, 300), 0.2f);     // the dark background beside it
     EXPECT_GT (brightness (shot, 100, 127), 0.8f);    // the caption strip
-    const auto lit = shot.getPixelAt (79, 507);       // a lit bypass button over its printed disc
-    EXPECT_GT (lit.getRed(), 200);
-    EXPECT_LT (lit.getGreen(), 130);
+    const auto lit = shot.getPixelAt (79, 507);       // a lit bypass button: orange-red over its printed disc
+    EXPECT_GT (lit.getRed(), 150);
+    EXPECT_GT (lit.getRed(), 2 * lit.getGreen());
     const auto brown = shot.getPixelAt (103, 475);    // a Q knob's brown ring round its cap
     EXPECT_NEAR (brown.getRed(), 96, 12);
     EXPECT_NEAR (brown.getGreen(), 52, 12);
@@ -137,8 +137,9 @@ TEST_F (HostedEditor, ClicksAndDragsChangeTheParameters)
 
     const auto before = image ("before.png");
     const auto after = image ("after.png");
-    EXPECT_LT (after.getPixelAt (532, 92).getGreen(), before.getPixelAt (532, 92).getGreen() - 20); // lit
-    EXPECT_GT (after.getPixelAt (79, 507).getGreen(), before.getPixelAt (79, 507).getGreen() + 20); // dark
+    // Lit and unlit read apart at a glance: a lamp that is off is clearly darker.
+    EXPECT_GT (brightness (after, 532, 92), brightness (before, 532, 92) + 0.2f);  // the gain stage lit
+    EXPECT_LT (brightness (after, 79, 507), brightness (before, 79, 507) - 0.2f);  // the low band dark
 }
 
 TEST_F (HostedEditor, SnapshotWithoutADisplayIsAOneLineError)

@@ -175,10 +175,12 @@ namespace
         g.fillEllipse (area.translated (0.8f, 1.4f).expanded (ring));
         g.setColour (juce::Colour (0xff0c0a09));
         g.fillEllipse (area.expanded (ring));
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffffb15a), area.getCentreX() - 4.0f, area.getY() + 3.0f,
-                                                 juce::Colour (0xffc2530e), area.getCentreX(), area.getBottom(), true));
+        // A lamp that is off: a dim, deep orange, so that the lit disc laid
+        // over it by the button reads as lit at a glance.
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff8c4418), area.getCentreX() - 4.0f, area.getY() + 3.0f,
+                                                 juce::Colour (0xff40180a), area.getCentreX(), area.getBottom(), true));
         g.fillEllipse (area.reduced (0.8f));
-        g.setColour (juce::Colours::white.withAlpha (0.35f));
+        g.setColour (juce::Colours::white.withAlpha (0.18f));
         g.fillEllipse (area.reduced (area.getWidth() * 0.3f).translated (-area.getWidth() * 0.12f, -area.getHeight() * 0.16f));
     }
 
