@@ -4,16 +4,52 @@
 
 #include "tools/host/AudioFiles.h"
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace kestrum::test
 {
 namespace
 {
-    ProcessRun runTool (juce::StringArray arguments, bool withBundle = true)
+    juce::StringArray toolCommand (juce::StringArray arguments, bool withBundle = true)
     {
         if (withBundle)
             arguments.insert (0, "--plugin=" + builtBundle().getFullPathName());
         arguments.insert (0, hostTool().getFullPathName());
-        return runProcess (arguments);
+        return arguments;
+    }
+
+    ProcessRun runTool (juce::StringArray arguments, bool withBundle = true)
+    {
+        return runProcess (toolCommand (std::move (arguments), withBundle));
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+    }
+
+    juce::AudioBuffer<float> readAll (const juce::File& file)
+    {
+        auto reader = readerFor (file);
+        juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes) { ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())); }
+
+    juce::MemoryBlock firstBytes (const juce::File& file, size_t count)
+    {
+        juce::MemoryBlock all;
+        file.loadFileAsData (all);
+        return { all.getData(), juce::jmin (count, all.getSize()) };
     }
 
     class HostTool : public testing::Test
@@ -24,6 +60,22 @@ namespace
 
         void SetUp() override { directory.createDirectory(); }
         void TearDown() override { directory.deleteRecursively(); }
+
+        juce::StringArray listing() const
+        {
+            juce::StringArray names;
+            for (const auto& entry : juce::RangedDirectoryIterator (directory, true, "*", juce::File::findFilesAndDirectories))
+                names.add (entry.getFile().getRelativePathFrom (directory));
+            names.sort (false);
+            return names;
+        }
+
+        juce::File input (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate = 48000.0) const
+        {
+            const auto wav = file (name);
+            EXPECT_TRUE (host::writeFloatWav (wav, audio, rate));
+            return wav;
+        }
     };
 } // namespace
 
@@ -42,7 +94,52 @@ TEST_F (HostTool, InfoReportsTheModuleAsJson)
     EXPECT_EQ (static_cast<juce::int64> (report["parameters"][16]["hostNumber"]), 2039520542);
     EXPECT_EQ (static_cast<int> (report["parameters"][16]["steps"]), 2);
     EXPECT_EQ (static_cast<double> (report["latency"]["sampleRate"]), 44100.0);
-    EXPECT_TRUE (report["latency"]["samples"].isInt());
+    EXPECT_EQ (static_cast<int> (report["latency"]["samples"]), 94);
+}
+
+// What --set takes, as info lists it: the id, the range in its unit and the
+// default, for every parameter; the host's own bypass has no id.
+TEST_F (HostTool, InfoListsWhatSetTakes)
+{
+    const auto run = runTool ({ "info", "--json" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto parameters = juce::JSON::parse (run.output)["parameters"];
+
+    const std::tuple<int, const char*, const char*, const char*> rows[] = {
+        { 0, "lowbellfrequency", "30 to 500 Hz", "85" },  { 2, "lowbellbandwith", "0.2 to 10", "3" },
+        { 7, "highbellgain", "-15 to 15 dB", "0" },       { 10, "lowpasscutoff", "2000 to 22000 Hz", "22000" },
+        { 16, "gainstageOn", "off or on", "off" },
+    };
+    for (const auto& [index, id, range, defaultValue] : rows)
+    {
+        EXPECT_EQ (parameters[index]["id"].toString(), id);
+        EXPECT_EQ (parameters[index]["range"].toString(), range) << id;
+        EXPECT_EQ (parameters[index]["defaultValue"].toString(), defaultValue) << id;
+    }
+    EXPECT_EQ (parameters[0]["unit"].toString(), "Hz");
+    EXPECT_TRUE (parameters[17]["id"].isVoid());
+}
+
+TEST_F (HostTool, HelpAndVersionAnswerWithoutAPlugin)
+{
+    const auto version = runTool ({ "--version" }, false);
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_EQ (version.output.trim(), "kestrum-host 1.0.0");
+
+    for (const auto& arguments : { juce::StringArray { "-h" }, juce::StringArray { "--help" }, juce::StringArray { "help" } })
+    {
+        const auto run = runTool (arguments, false);
+        EXPECT_EQ (run.exitCode, 0) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (run.output.contains ("snapshot --png FILE")) << run.output;
+    }
+
+    for (const auto& arguments : { juce::StringArray { "help", "render" }, juce::StringArray { "render", "--help" } })
+    {
+        const auto run = runTool (arguments, false);
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains ("--raw")) << run.output;
+        EXPECT_FALSE (run.output.contains ("--csv")) << run.output;
+    }
 }
 
 TEST_F (HostTool, RendersThirtyTwoBitFloatWav)
@@ -52,14 +149,76 @@ TEST_F (HostTool, RendersThirtyTwoBitFloatWav)
                                 "--rate", "48000", "--block", "100", "--out", out.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    const auto reader = readerFor (out);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->bitsPerSample, 32u);
     EXPECT_TRUE (reader->usesFloatingPointData);
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->lengthInSamples, 4800);
     EXPECT_EQ (reader->sampleRate, 48000.0);
+}
+
+// As a DAW's bounce: with nothing in the path that shifts phase, an impulse
+// at sample P of the input is at sample P of the output, and the lengths
+// agree; --raw gives the plain output, the latency late.
+TEST_F (HostTool, RenderLinesUpWithItsInput)
+{
+    constexpr int impulseAt = 1000;
+    juce::AudioBuffer<float> audio (2, 4000);
+    audio.clear();
+    audio.setSample (0, impulseAt, 0.5f);
+    audio.setSample (1, impulseAt, 0.5f);
+    const auto in = input ("impulse.wav", audio);
+
+    for (const auto& [raw, expectedAt] : { std::pair { false, impulseAt }, std::pair { true, impulseAt + 94 } })
+    {
+        const auto out = file (raw ? "raw.wav" : "aligned.wav");
+        juce::StringArray arguments { "render", "--in", in.getFullPathName(), "--set", "toneBypass=on", "--block", "333",
+                                      "--out", out.getFullPathName() };
+        if (raw)
+            arguments.add ("--raw");
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto rendered = readAll (out);
+        ASSERT_EQ (rendered.getNumSamples(), audio.getNumSamples());
+        int peak = 0;
+        for (int i = 0; i < rendered.getNumSamples(); ++i)
+            if (std::abs (rendered.getSample (0, i)) > std::abs (rendered.getSample (0, peak)))
+                peak = i;
+        EXPECT_EQ (peak, expectedAt) << (raw ? "raw" : "aligned");
+    }
+}
+
+// The plug-in settles on a silent pre-roll, so the file starts as the same
+// passage sounds in the middle of a song.
+TEST_F (HostTool, RenderStartsSettled)
+{
+    const auto out = file ("sine.wav");
+    const auto run = runTool ({ "render", "--signal", "sine", "--amplitude", "0.2", "--seconds", "1", "--out", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto rendered = readAll (out);
+    const auto start = rendered.getRMSLevel (0, 0, 4800);
+    const auto later = rendered.getRMSLevel (0, 24000, 4800);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (start / later), 0.0, 0.05);
+}
+
+TEST_F (HostTool, AMonoFileRendersMono)
+{
+    juce::AudioBuffer<float> audio (1, 2205);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 0.3f * std::sin (0.05f * static_cast<float> (i)));
+    const auto in = input ("mono.wav", audio, 22050.0);
+    const auto out = file ("mono-out.wav");
+
+    const auto run = runTool ({ "render", "--in", in.getFullPathName(), "--out", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto reader = readerFor (out);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->sampleRate, 22050.0);
+    EXPECT_EQ (reader->lengthInSamples, audio.getNumSamples());
+    EXPECT_GT (readAll (out).getRMSLevel (0, 1000, 1000), 0.1f);
 }
 
 TEST_F (HostTool, StateSavedWithSettingsLoadsBackTheSameBytes)
@@ -75,9 +234,30 @@ TEST_F (HostTool, StateSavedWithSettingsLoadsBackTheSameBytes)
     ASSERT_TRUE (saved.loadFileAsData (first));
     ASSERT_TRUE (again.loadFileAsData (second));
     EXPECT_EQ (first, second);
+    EXPECT_EQ (first.getSize(), 113u); // the 53-byte record and the framework's 60-byte trailer
     const float minusThree = -3.0f;
     EXPECT_EQ (std::memcmp (first.begin() + 12, &minusThree, 4), 0);
     EXPECT_EQ (first[49], 1);
+}
+
+// What hosts store from an older build (a 49-byte record before the same
+// trailer) loads too, and leaves the bypasses alone.
+TEST_F (HostTool, StateLoadTakesTheOlderRecord)
+{
+    const auto saved = file ("new.state");
+    ASSERT_EQ (runTool ({ "state", "save", saved.getFullPathName(), "--set", "lowbellgain=4" }).exitCode, 0);
+    juce::MemoryBlock state;
+    ASSERT_TRUE (saved.loadFileAsData (state));
+    state.removeSection (49, 4);
+    const auto older = file ("older.state");
+    writeBytes (older, state);
+
+    const auto again = file ("again.state");
+    const auto run = runTool ({ "state", "load", older.getFullPathName(), "--save", again.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    juce::MemoryBlock reloaded;
+    ASSERT_TRUE (again.loadFileAsData (reloaded));
+    EXPECT_EQ (std::memcmp (reloaded.getData(), state.getData(), 49), 0);
 }
 
 struct BadCommand
@@ -88,43 +268,168 @@ struct BadCommand
     bool withBundle = true;
 };
 
-class HostToolErrors : public HostTool, public testing::WithParamInterface<BadCommand> {};
-
-// Every failure is one line naming the problem, a non-zero exit, and no
-// output file left behind.
-TEST_P (HostToolErrors, FailWithOneLineAndNoOutput)
+class HostToolErrors : public HostTool, public testing::WithParamInterface<BadCommand>
 {
-    const auto out = file ("out.wav");
+protected:
+    // Inputs a careless user might hand the tool.
+    void SetUp() override
+    {
+        HostTool::SetUp();
+        const auto sine = host::generateSignal ({ "sine", 440.0, 0.5, 1 }, 48000.0, 4800);
+        const auto good = input ("good.wav", sine);
+        input ("slow.wav", sine, 4000.0);
+        writeBytes (file ("truncated.wav"), firstBytes (good, 20000));
+        // Everything up to and including the data chunk's header, no samples.
+        auto header = firstBytes (good, 200);
+        const auto* begin = static_cast<const char*> (header.getData());
+        const auto* data = std::search (begin, begin + header.getSize(), "data", "data" + 4);
+        header.setSize (static_cast<size_t> (data - begin) + 8);
+        writeBytes (file ("header-only.wav"), header);
+
+        juce::MemoryBlock noise (113);
+        juce::Random random (7);
+        random.fillBitsRandomly (noise.getData(), noise.getSize());
+        writeBytes (file ("noise.state"), noise);
+        writeBytes (file ("zeros.state"), juce::MemoryBlock (10, true));
+        file ("empty-folder").createDirectory();
+        before = listing();
+    }
+
+    juce::StringArray before;
+};
+
+// Every failure is one line naming the problem, a non-zero exit, and the
+// folder exactly as it was: no output, no temporary, no folder replaced.
+TEST_P (HostToolErrors, FailWithOneLineAndChangeNothing)
+{
     juce::StringArray arguments;
     for (const auto* argument : GetParam().arguments)
-        arguments.add (juce::String (argument).replace ("OUT", out.getFullPathName()).replace ("DIR", directory.getFullPathName()));
+        arguments.add (juce::String (argument).replace ("OUT", file ("out.wav").getFullPathName()).replace ("DIR", directory.getFullPathName()));
 
     const auto run = runTool (arguments, GetParam().withBundle);
     EXPECT_NE (run.exitCode, 0);
     EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
     EXPECT_TRUE (run.output.contains (GetParam().messagePart)) << run.output;
-    EXPECT_FALSE (out.exists());
+    EXPECT_EQ (listing(), before);
+    EXPECT_TRUE (file ("empty-folder").isDirectory());
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "UnknownCommand", { "frobnicate" }, "unknown command" },
     BadCommand { "UnknownOption", { "render", "--out", "OUT", "--colour", "red" }, "unknown option --colour" },
+    BadCommand { "UnknownOptionLast", { "render", "--out", "OUT", "--colour" }, "unknown option --colour" },
+    BadCommand { "FlagWithAValue", { "render", "--out", "OUT", "--raw=yes" }, "--raw takes no value" },
+    BadCommand { "NoCommand", { "--plugin", "DIR" }, "no command", false },
     BadCommand { "MissingValue", { "render", "--out" }, "needs a value" },
     BadCommand { "NoOutput", { "render", "--signal", "sine" }, "--out" },
+    BadCommand { "InputWithSignalOptions", { "render", "--out", "OUT", "--in", "DIR/good.wav", "--frequency", "100" }, "do not go together" },
     BadCommand { "BadNumber", { "render", "--out", "OUT", "--rate", "fast" }, "not a number" },
     BadCommand { "RateOutOfRange", { "render", "--out", "OUT", "--rate", "100" }, "outside" },
     BadCommand { "BlockZero", { "render", "--out", "OUT", "--block", "0" }, "outside" },
     BadCommand { "UnknownSignal", { "render", "--out", "OUT", "--signal", "square" }, "square" },
-    BadCommand { "UnknownParameter", { "render", "--out", "OUT", "--set", "volume=3" }, "volume" },
+    BadCommand { "UnknownParameter", { "render", "--out", "OUT", "--set", "volume=3" }, "the ids are lowbellfrequency, lowbellgain" },
     BadCommand { "ParameterValueNotANumber", { "render", "--out", "OUT", "--set", "lowbellgain=loud" }, "not a number" },
+    BadCommand { "ParameterValueInHex", { "render", "--out", "OUT", "--set", "lowbellgain=0x5" }, "'0x5' is not a number" },
+    BadCommand { "ParameterValueOutOfRange", { "render", "--out", "OUT", "--set", "lowbellgain=20" }, "20 is outside -15 to 15 dB" },
     BadCommand { "SwitchValueNotOnOrOff", { "render", "--out", "OUT", "--set", "gainstageOn=maybe" }, "on or off" },
-    BadCommand { "MissingInputFile", { "render", "--out", "OUT", "--in", "DIR/none.wav" }, "none.wav" },
+    BadCommand { "MissingInputFile", { "render", "--out", "OUT", "--in", "DIR/none.wav" }, "none.wav: no such file" },
     BadCommand { "InputNotAWav", { "render", "--out", "OUT", "--in", "/etc/hostname" }, "not a WAV" },
-    BadCommand { "UnwritableOutput", { "render", "--samples", "10", "--out", "DIR/missing/dir/out.wav" }, "cannot write" },
+    BadCommand { "TruncatedInput", { "render", "--out", "OUT", "--in", "DIR/truncated.wav" }, "truncated" },
+    BadCommand { "HeaderOnlyInput", { "render", "--out", "OUT", "--in", "DIR/header-only.wav" }, "truncated" },
+    BadCommand { "InputRateOutOfRange", { "render", "--out", "OUT", "--in", "DIR/slow.wav" }, "4000 Hz is outside 8000" },
+    BadCommand { "OutputInAMissingFolder", { "render", "--samples", "10", "--out", "DIR/missing/dir/out.wav" }, "no such directory" },
+    BadCommand { "OutputIsAFolder", { "render", "--samples", "10", "--out", "DIR/empty-folder" }, "is a directory" },
+    BadCommand { "SaveIsAFolder", { "render", "--samples", "10", "--out", "OUT", "--save", "DIR/empty-folder" }, "is a directory" },
+    BadCommand { "StateSaveToAFolder", { "state", "save", "DIR/empty-folder" }, "is a directory" },
+    BadCommand { "CsvIsAFolder", { "response", "--csv", "DIR/empty-folder" }, "is a directory" },
+    BadCommand { "PngIsAFolder", { "response", "--csv", "OUT", "--png", "DIR/empty-folder" }, "is a directory" },
+    BadCommand { "OutputIsADevice", { "render", "--samples", "10", "--out", "/dev/null" }, "not a regular file" },
     BadCommand { "MissingStateFile", { "state", "load", "DIR/none.state", "--out", "OUT" }, "none.state" },
+    BadCommand { "StateOfRandomBytes", { "state", "load", "DIR/noise.state", "--out", "OUT" }, "not a Corvane Kestrum state" },
+    BadCommand { "StateOfTenZeros", { "state", "load", "DIR/zeros.state" }, "not a Corvane Kestrum state" },
+    BadCommand { "StateThatIsAWav", { "render", "--load", "DIR/good.wav", "--out", "OUT" }, "not a Corvane Kestrum state" },
+    BadCommand { "StateLoadWithRenderOptionsButNoOut", { "state", "load", "DIR/zeros.state", "--signal", "noise" }, "only with --out" },
     BadCommand { "StateWithoutVerb", { "state" }, "state save FILE" },
     BadCommand { "NoBundle", { "--plugin", "DIR/nothing.vst3", "render", "--out", "OUT" }, "nothing.vst3", false },
     BadCommand { "NotAModule", { "--plugin", "/etc", "info" }, "/etc", false }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// A write the system refuses says why. Root may write anywhere, so the tool
+// then runs as the unprivileged user.
+TEST_F (HostTool, AWriteRefusedBySystemSaysWhy)
+{
+    const auto locked = file ("locked");
+    ASSERT_TRUE (locked.createDirectory());
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0555), 0);
+
+    juce::StringArray command = toolCommand ({ "render", "--samples", "10", "--out", locked.getChildFile ("out.wav").getFullPathName() });
+    if (::geteuid() == 0)
+    {
+        juce::StringArray unprivileged { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+        unprivileged.addArray (command);
+        command = unprivileged;
+        if (runProcess ({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "test", "-r", builtBundle().getFullPathName() }).exitCode != 0)
+            GTEST_SKIP() << "the unprivileged user cannot reach the build tree";
+    }
+    const auto run = runProcess (command);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("Permission denied")) << run.output;
+    EXPECT_EQ (locked.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+class HostToolInterrupted : public HostTool, public testing::WithParamInterface<int> {};
+
+// A signal in the middle of a render takes the unfinished output with it,
+// and the process ends by that signal as a shell expects.
+TEST_P (HostToolInterrupted, LeavesNoFileBehind)
+{
+    const auto out = file ("long.wav");
+    const auto command = toolCommand ({ "render", "--signal", "noise", "--seconds", "120", "--out", out.getFullPathName() });
+    std::vector<std::string> storage;
+    for (const auto& argument : command)
+        storage.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& argument : storage)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+
+    pid_t pid = 0;
+    ASSERT_EQ (posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+    // Wait until the render has started writing.
+    bool writing = false;
+    for (int i = 0; i < 600 && ! writing; ++i)
+    {
+        juce::Thread::sleep (50);
+        writing = directory.getNumberOfChildFiles (juce::File::findFiles, "*partial*") > 0;
+    }
+    EXPECT_TRUE (writing);
+    ::kill (pid, GetParam());
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == GetParam()) << status;
+    EXPECT_TRUE (listing().isEmpty()) << listing().joinIntoString (", ");
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals, HostToolInterrupted, testing::Values (SIGINT, SIGTERM),
+                          [] (const auto& info) { return info.param == SIGINT ? std::string ("SIGINT") : std::string ("SIGTERM"); });
+
+// Long work shows its progress on a terminal, and only there.
+TEST_F (HostTool, ShowsProgressOnlyOnATerminal)
+{
+    const auto command = toolCommand ({ "render", "--signal", "noise", "--seconds", "6", "--out", file ("p.wav").getFullPathName() });
+    juce::StringArray quoted;
+    for (const auto& argument : command)
+        quoted.add (argument.quoted ('\''));
+
+    const auto onTerminal = runProcess ({ "script", "-qec", quoted.joinIntoString (" "), "/dev/null" });
+    EXPECT_EQ (onTerminal.exitCode, 0) << onTerminal.output;
+    EXPECT_TRUE (onTerminal.output.contains ("rendering 100 %")) << onTerminal.output;
+
+    const auto piped = runProcess (command);
+    EXPECT_EQ (piped.exitCode, 0);
+    EXPECT_FALSE (piped.output.contains ("%")) << piped.output;
+}
 
 } // namespace kestrum::test
