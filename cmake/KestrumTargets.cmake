@@ -12,6 +12,7 @@ set(KESTRUM_SOURCES
     editor/BackgroundComponent.cpp
     editor/KestrumEditor.cpp
     editor/OrangeLED.cpp
+    editor/VisibleFocusTraverser.cpp
     knobs/KnobFamily.cpp
     knobs/RotaryKnob.cpp
     knobs/TypedValue.cpp

@@ -3,6 +3,7 @@
 #include "FaceplateLayout.h"
 
 #include "KestrumArtwork.h"
+#include "VisibleFocusTraverser.h"
 #include "knobs/KnobFamily.h"
 #include "processor/GainProcessor.h"
 
@@ -94,6 +95,11 @@ KestrumEditor::~KestrumEditor()
     for (auto* button : litButtons (gainProcessor))
         removeChildComponent (button);
     removeChildComponent (&gainProcessor.versionLabel);
+}
+
+std::unique_ptr<juce::ComponentTraverser> KestrumEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<VisibleFocusTraverser> (*getChildComponent (0));
 }
 
 void KestrumEditor::followParameters()

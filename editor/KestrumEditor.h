@@ -29,6 +29,8 @@ public:
     // Brings every control up to date with its parameter now.
     void followParameters();
 
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
 private:
     void timerCallback() override { followParameters(); }
 

@@ -74,7 +74,9 @@ juce::String RotaryKnob::readoutText (double value) const
 {
     const auto font = valueLabel.getFont();
     const auto border = valueLabel.getBorderSize();
-    const auto room = static_cast<float> (readoutWidth - border.getLeftAndRight());
+    // The label squeezes a slightly wide text to fit; more than a little
+    // squeezing is hard to read, so a less precise text is preferred then.
+    const auto room = static_cast<float> (readoutWidth - border.getLeftAndRight()) / 0.85f;
     const int fewestDecimals = style.oneDecimalReadout ? 1 : 0;
 
     juce::String text;

@@ -194,3 +194,161 @@ TEST_F (Editor, FollowsParameterChangesMadeElsewhere)
 }
 
 } // namespace kestrum::test
+
+namespace kestrum::test
+{
+namespace
+{
+    // The knob's invisible value box, as a click on the knob's bottom
+    // centre opens it.
+    juce::Label& valueBoxOf (RotaryKnob& knob)
+    {
+        for (auto* child : knob.knobSlider.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*> (child))
+                return *box;
+        throw std::logic_error ("the slider has no value box");
+    }
+
+    struct Typed
+    {
+        const char* name;
+        size_t knob; // in the editor's order
+        const char* text;
+        float expected;
+    };
+
+    constexpr size_t lowGain = 1, lowQ = 2, midFrequency = 3, lowPass = 9;
+} // namespace
+
+class TypedEntry : public testing::TestWithParam<Typed>
+{
+protected:
+    GainProcessor processor;
+};
+
+// What people type, committed as Return or a lost focus commits it: a
+// number in the knob's unit sets it (clamped and snapped to the knob's
+// step); anything else leaves the value as it was.
+TEST_P (TypedEntry, SetsOnlyWhatReadsAsAValue)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto& knob = *dynamic_cast<KestrumEditor&> (*editor).getKnobs()[GetParam().knob];
+    auto& box = valueBoxOf (knob);
+
+    box.showEditor();
+    auto* field = box.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    field->setText (GetParam().text);
+    box.hideEditor (false);
+
+    EXPECT_FLOAT_EQ (knob.targetParameter->get(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, TypedEntry, testing::Values (
+    Typed { "Empty", lowPass, "", 22000.0f },
+    Typed { "LoneSpace", lowPass, " ", 22000.0f },
+    Typed { "Word", lowPass, "abc", 22000.0f },
+    Typed { "NaN", lowPass, "nan", 22000.0f },
+    Typed { "Infinity", lowPass, "inf", 22000.0f },
+    Typed { "WrongUnit", lowPass, "3000 dB", 22000.0f },
+    Typed { "KiloSuffix", lowPass, "2.5k", 2500.0f },
+    Typed { "KiloHertz", lowPass, "5 kHz", 5000.0f },
+    Typed { "Hertz", lowPass, "12000Hz", 12000.0f },
+    Typed { "Exponent", midFrequency, "1e3", 1000.0f },
+    Typed { "BelowTheRange", lowPass, "100", 2000.0f },
+    Typed { "SignAndDecibels", lowGain, "+3 dB", 3.0f },
+    Typed { "AboveTheRange", lowGain, "40", 15.0f },
+    Typed { "SnappedToTheStep", lowGain, "-2.46", -2.5f },
+    Typed { "QSnapped", lowQ, " 3.27 ", 3.3f },
+    Typed { "KiloOnAQ", lowQ, "2k", 3.0f }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// Tab walks only what the user can see: the lit buttons, never the
+// generic parameter list hidden beneath the faceplate.
+TEST_F (Editor, TabNeverReachesTheHiddenParameterList)
+{
+    auto editor = open();
+    auto* hiddenList = editor->getChildComponent (0);
+    std::vector<juce::Component*> focusable;
+    auto traverser = processor.lowBellLED.createKeyboardFocusTraverser();
+    for (auto* component : traverser->getAllComponents (editor.get()))
+        if (component->getWantsKeyboardFocus())
+            focusable.push_back (component);
+    EXPECT_EQ (focusable.size(), 5u);
+    for (auto* component : focusable)
+        EXPECT_NE (dynamic_cast<LitButton*> (component), nullptr) << typeid (*component).name();
+
+    juce::Component* current = &processor.lowBellLED;
+    for (int step = 0; step < 20 && current != nullptr; ++step)
+    {
+        current = traverser->getNextComponent (current);
+        EXPECT_TRUE (current == nullptr || ! hiddenList->isParentOf (current));
+        EXPECT_TRUE (current == nullptr || dynamic_cast<LitButton*> (current) != nullptr);
+    }
+}
+
+// Closing the window in the middle of a drag ends the gesture the drag
+// began, so the host does not wait for it for ever.
+TEST_F (Editor, ClosingDuringADragEndsItsGesture)
+{
+    auto editor = open();
+    GestureLog log (processor);
+    auto& slider = editor->getKnobs()[4]->knobSlider; // mid gain
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const auto event = [&] (float y) {
+        return juce::MouseEvent (source, { 60.0f, y }, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0,
+                                 &slider, &slider, now, { 60.0f, 60.0f }, now, 1, false);
+    };
+    slider.mouseDown (event (60.0f));
+    slider.mouseDrag (event (20.0f));
+    ASSERT_FALSE (log.events.empty());
+    EXPECT_EQ (log.events.front(), "begin 4");
+
+    editor.reset();
+    EXPECT_EQ (log.events.back(), "end 4");
+    EXPECT_EQ (std::count (log.events.begin(), log.events.end(), "begin 4"), std::count (log.events.begin(), log.events.end(), "end 4"));
+}
+
+struct HostValue
+{
+    const char* name;
+    size_t knob;
+    float value;
+    const char* shown;
+};
+
+class HostReadout : public testing::TestWithParam<HostValue>
+{
+protected:
+    GainProcessor processor;
+};
+
+// A value the host sets shows as the parameter holds it, as far as the
+// readout window allows, and never as a negative zero.
+TEST_P (HostReadout, ShowsTheParametersOwnValue)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto& knob = *dynamic_cast<KestrumEditor&> (*editor).getKnobs()[GetParam().knob];
+    knob.targetParameter->setValueNotifyingHost (knob.targetParameter->convertTo0to1 (GetParam().value));
+    dynamic_cast<KestrumEditor&> (*editor).followParameters();
+    EXPECT_EQ (knob.valueLabel.getText(), GetParam().shown);
+
+    // A new editor shows the same from the start.
+    editor.reset (processor.createEditor());
+    EXPECT_EQ (dynamic_cast<KestrumEditor&> (*editor).getKnobs()[GetParam().knob]->valueLabel.getText(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, HostReadout, testing::Values (
+    HostValue { "SmallNegativeGain", lowGain, -0.04f, "-0.04" },
+    HostValue { "GainJustBelowTheTop", lowGain, 14.96f, "14.96" },
+    HostValue { "GainOnTheStep", lowGain, 6.5f, "6.5" },
+    HostValue { "GainAtZero", lowGain, -0.001f, "0.0" },
+    HostValue { "ToneNegative", 11, -2.75f, "-2.75" },
+    HostValue { "QBetweenSteps", lowQ, 3.57f, "3.57" },
+    HostValue { "QWhole", lowQ, 4.0f, "4" },
+    HostValue { "FrequencyWithAFraction", midFrequency, 2500.5f, "2500.5" },
+    HostValue { "LowPassTooWideForTwoDecimals", lowPass, 21999.99f, "22000" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+} // namespace kestrum::test
