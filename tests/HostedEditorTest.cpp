@@ -12,9 +12,9 @@ namespace
     class VirtualDisplay
     {
     public:
-        VirtualDisplay()
+        explicit VirtualDisplay (int depth = 24)
         {
-            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" },
+            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x" + juce::String (depth), "-nolisten", "tcp" },
                                 juce::ChildProcess::wantStdOut))
                 return;
             juce::String number;
@@ -77,6 +77,31 @@ namespace
     std::unique_ptr<VirtualDisplay> HostedEditor::display;
 
     float brightness (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getBrightness(); }
+
+    float recordFloat (const juce::File& state, size_t offset)
+    {
+        juce::MemoryBlock record;
+        if (! state.loadFileAsData (record) || record.getSize() < offset + 4)
+            return std::numeric_limits<float>::quiet_NaN();
+        float value = 0.0f;
+        std::memcpy (&value, record.begin() + offset, 4);
+        return value;
+    }
+
+    constexpr size_t lowPassOffset = 40; // the eleventh float of the record
+
+    struct KeyedEntry
+    {
+        const char* name;
+        const char* typed;
+        const char* key;
+        float lowPass;
+    };
+
+    class HostedTyping : public HostedEditor,
+                         public testing::WithParamInterface<KeyedEntry>
+    {
+    };
 } // namespace
 
 TEST_F (HostedEditor, OpensAtEightHundredBySixHundredWithTheFaceplateDrawn)
@@ -140,6 +165,60 @@ TEST_F (HostedEditor, ClicksAndDragsChangeTheParameters)
     // Lit and unlit read apart at a glance: a lamp that is off is clearly darker.
     EXPECT_GT (brightness (after, 532, 92), brightness (before, 532, 92) + 0.2f);  // the gain stage lit
     EXPECT_LT (brightness (after, 79, 507), brightness (before, 79, 507) - 0.2f);  // the low band dark
+}
+
+// Real keys on the real window: a click on the low-pass knob's bottom
+// centre opens its (undrawn) value box; what is typed there is committed by
+// Return or by the focus moving on. Only text that reads as a value sets it.
+TEST_P (HostedTyping, OnlyAValueTypedIntoAKnobSetsIt)
+{
+    const auto state = file ("typed.state");
+    snapshot ("typed.png", { "--click", "642,244", "--type", GetParam().typed, "--key", GetParam().key,
+                             "--save", state.getFullPathName() });
+    EXPECT_EQ (recordFloat (state, lowPassOffset), GetParam().lowPass);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, HostedTyping, testing::Values (
+    KeyedEntry { "StraySpaceThenTab", " ", "Tab", 22000.0f },
+    KeyedEntry { "WordThenReturn", "abc", "Return", 22000.0f },
+    KeyedEntry { "KiloThenReturn", "2.5k", "Return", 2500.0f },
+    KeyedEntry { "KiloHertzThenTab", "5 kHz", "Tab", 5000.0f },
+    KeyedEntry { "EscapeCancels", "5000", "Escape", 22000.0f }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// Tab walks round the five lit buttons and nothing else. A click lights the
+// low band's bypass and gives it the focus; ten presses of Tab then Return
+// then toggle each button twice, so every setting ends as the click left
+// it. A walk that reached the hidden list would toggle what is there.
+TEST_F (HostedEditor, TabAndReturnReachOnlyWhatIsVisible)
+{
+    const auto state = file ("tabbed.state");
+    juce::StringArray steps { "--click", "79,507" };
+    for (int i = 0; i < 10; ++i)
+        steps.addArray ({ "--key", "Tab", "--key", "Return" });
+    steps.addArray ({ "--save", state.getFullPathName() });
+    snapshot ("tabbed.png", steps);
+
+    GainProcessor clicked;
+    clicked.parameters.toggle ("lowbellBypass")->setValueNotifyingHost (1.0f);
+    juce::MemoryBlock expected, saved;
+    clicked.getStateInformation (expected);
+    ASSERT_TRUE (state.loadFileAsData (saved));
+    // The file is the record, then the framework's trailer.
+    ASSERT_GE (saved.getSize(), expected.getSize());
+    EXPECT_EQ (juce::MemoryBlock (saved.getData(), expected.getSize()), expected);
+}
+
+// A screen the tool cannot read is an error, never a black picture.
+TEST (HostedSnapshot, AnEightBitScreenIsRefused)
+{
+    VirtualDisplay display (8);
+    ASSERT_TRUE (display.name.isNotEmpty()) << "Xvfb did not start";
+    const auto png = juce::File::createTempFile (".png");
+    const auto run = runUnder (display.name, { "snapshot", "--png", png.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("bits deep")) << run.output;
+    EXPECT_FALSE (png.exists());
 }
 
 TEST_F (HostedEditor, SnapshotWithoutADisplayIsAOneLineError)
