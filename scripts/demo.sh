@@ -14,7 +14,16 @@ rm -rf "$target"
 cp -R "$bundle" "$target"
 echo "installed $target"
 
-host="$root/build/tools/kestrum-host"
+# The host tool goes where a user's shell finds it.
+host="$HOME/.local/bin/kestrum-host"
+mkdir -p "$HOME/.local/bin"
+install -m 755 "$root/build/tools/kestrum-host" "$host"
+echo "installed $host"
+case ":$PATH:" in
+    *":$HOME/.local/bin:"*) ;;
+    *) echo "note: $HOME/.local/bin is not on PATH; add it (export PATH=\"\$HOME/.local/bin:\$PATH\") to run kestrum-host by name" ;;
+esac
+
 out="$root/demo"
 mkdir -p "$out"
 

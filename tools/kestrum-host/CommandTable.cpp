@@ -38,9 +38,10 @@ const std::vector<CommandSpec>& commandTable()
           "       [--rate HZ] [--block N] [--set ID=VALUE]... [--load FILE] [--save FILE] [--raw]",
           "Runs a signal or a WAV file through the plug-in and writes 32-bit float WAV.\n"
           "As a DAW's bounce does, the output lines up with the input: the plug-in settles\n"
-          "on a short silent pre-roll, its latency is trimmed at the start and the end is\n"
-          "flushed through, so the output has the input's length. --raw gives the plain\n"
-          "output instead (no pre-roll, no alignment). A mono file renders through a mono\n"
+          "on a short silent pre-roll, its latency (94 samples, the oversampler's delay)\n"
+          "is trimmed at the start and the end is flushed through, so the output has the\n"
+          "input's length. --raw gives the plain output instead (no pre-roll, no\n"
+          "alignment: 94 samples late). A mono file renders through a mono\n"
           "layout and comes out mono. --save writes the state after the render.",
           renderOptions(),
           runRender },
@@ -56,7 +57,8 @@ const std::vector<CommandSpec>& commandTable()
           "response --csv FILE and/or --png FILE [--set ID=VALUE]... [--load FILE]\n"
           "         [--rate HZ] [--block N] [--amplitude A] [--points-per-octave N]",
           "Measures the magnitude response with a stepped sine (12 points per octave,\n"
-          "10 Hz to 22 kHz, -40 dBFS by default) and writes it as CSV and/or a plot.",
+          "10 Hz to 22 kHz, -40 dBFS by default) and writes it as CSV and/or a plot. Each\n"
+          "tone is measured once it has passed the plug-in's 94-sample latency and settled.",
           { { "rate" }, { "block" }, set, { "load" }, { "csv" }, { "png" }, { "amplitude" }, { "points-per-octave" } },
           runResponse },
         { "snapshot",
