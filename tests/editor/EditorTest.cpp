@@ -218,12 +218,23 @@ namespace
     };
 
     constexpr size_t lowGain = 1, lowQ = 2, midFrequency = 3, lowPass = 9;
+
+    // An open editor and the knob the table's row names.
+    template <typename Row>
+    class KnobTable : public testing::TestWithParam<Row>
+    {
+    protected:
+        KestrumEditor& editor() { return dynamic_cast<KestrumEditor&> (*window); }
+        RotaryKnob& knob() { return *editor().getKnobs()[this->GetParam().knob]; }
+        void reopen() { window.reset (processor.createEditor()); }
+
+        GainProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> window { processor.createEditor() };
+    };
 } // namespace
 
-class TypedEntry : public testing::TestWithParam<Typed>
+class TypedEntry : public KnobTable<Typed>
 {
-protected:
-    GainProcessor processor;
 };
 
 // What people type, committed as Return or a lost focus commits it: a
@@ -231,9 +242,7 @@ protected:
 // step); anything else leaves the value as it was.
 TEST_P (TypedEntry, SetsOnlyWhatReadsAsAValue)
 {
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    auto& knob = *dynamic_cast<KestrumEditor&> (*editor).getKnobs()[GetParam().knob];
-    auto& box = valueBoxOf (knob);
+    auto& box = valueBoxOf (knob());
 
     box.showEditor();
     auto* field = box.getCurrentTextEditor();
@@ -241,7 +250,7 @@ TEST_P (TypedEntry, SetsOnlyWhatReadsAsAValue)
     field->setText (GetParam().text);
     box.hideEditor (false);
 
-    EXPECT_FLOAT_EQ (knob.targetParameter->get(), GetParam().expected);
+    EXPECT_FLOAT_EQ (knob().targetParameter->get(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, TypedEntry, testing::Values (
@@ -318,25 +327,22 @@ struct HostValue
     const char* shown;
 };
 
-class HostReadout : public testing::TestWithParam<HostValue>
+class HostReadout : public KnobTable<HostValue>
 {
-protected:
-    GainProcessor processor;
 };
 
 // A value the host sets shows as the parameter holds it, as far as the
 // readout window allows, and never as a negative zero.
 TEST_P (HostReadout, ShowsTheParametersOwnValue)
 {
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    auto& knob = *dynamic_cast<KestrumEditor&> (*editor).getKnobs()[GetParam().knob];
-    knob.targetParameter->setValueNotifyingHost (knob.targetParameter->convertTo0to1 (GetParam().value));
-    dynamic_cast<KestrumEditor&> (*editor).followParameters();
-    EXPECT_EQ (knob.valueLabel.getText(), GetParam().shown);
+    auto& parameter = *knob().targetParameter;
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (GetParam().value));
+    editor().followParameters();
+    EXPECT_EQ (knob().valueLabel.getText(), GetParam().shown);
 
     // A new editor shows the same from the start.
-    editor.reset (processor.createEditor());
-    EXPECT_EQ (dynamic_cast<KestrumEditor&> (*editor).getKnobs()[GetParam().knob]->valueLabel.getText(), GetParam().shown);
+    reopen();
+    EXPECT_EQ (knob().valueLabel.getText(), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, HostReadout, testing::Values (
