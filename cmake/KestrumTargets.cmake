@@ -1,6 +1,9 @@
-# The plug-in: one static library (`Kestrum`) holds all of its code and the
-# framework modules; the VST3 module, the host tool and the tests link it, so
-# nothing is compiled twice.
+# The plug-in's code is one static library, `Kestrum`: the VST3 module, the
+# tests and the benchmarks link it. The framework's modules are compiled
+# beside it in the two configurations that use them: `KestrumFramework`, as
+# the shipped module needs it, and `KestrumHosting` (tools/), with the VST3
+# hosting that the host tool and the hosted tests need. So the module carries
+# no hosting code, and nothing of ours is compiled twice.
 
 set(KESTRUM_SOURCES
     dsp/BellFilter.cpp
@@ -65,42 +68,62 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KESTRUM_ARTWORK
 target_link_libraries(Kestrum PUBLIC KestrumArtwork)
 target_include_directories(Kestrum PUBLIC ${PROJECT_SOURCE_DIR})
 
-# The framework's headers are system headers, so the warning flags below
-# judge only our own code.
+# The framework's settings, the same in both of its configurations.
+set(KESTRUM_FRAMEWORK_SETTINGS
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+set(KESTRUM_FRAMEWORK_MODULES juce::juce_audio_utils juce::juce_dsp)
+
+# Our code sees the modules' headers (as system headers, so the warning flags
+# below judge only our own code) and their settings, not their sources.
 get_target_property(KESTRUM_JUCE_MODULES juce::juce_core INTERFACE_JUCE_MODULE_PATH)
-target_include_directories(Kestrum SYSTEM PRIVATE "${KESTRUM_JUCE_MODULES}")
+add_library(KestrumFrameworkHeaders INTERFACE)
+target_include_directories(KestrumFrameworkHeaders SYSTEM INTERFACE
+    "${KESTRUM_JUCE_MODULES}"
+    "${KESTRUM_JUCE_MODULES}/juce_audio_processors/format_types/VST3_SDK")
+foreach(module IN LISTS KESTRUM_FRAMEWORK_MODULES)
+    target_compile_definitions(KestrumFrameworkHeaders INTERFACE
+        $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
+endforeach()
+target_compile_definitions(KestrumFrameworkHeaders INTERFACE ${KESTRUM_FRAMEWORK_SETTINGS})
+target_link_libraries(KestrumFrameworkHeaders INTERFACE juce::juce_recommended_config_flags)
+target_link_libraries(Kestrum PUBLIC KestrumFrameworkHeaders)
 
-# Public: the VST3 wrapper must see the same configuration. VST3 hosting is
-# on for the host tool and the tests; the wrapper then compiles the SDK's
-# headers only, so the module carries a single copy of the SDK.
-target_compile_definitions(Kestrum
-    PUBLIC
-        JUCE_PLUGINHOST_VST3=1
-        JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
-        JUCE_STRICT_REFCOUNTEDPOINTER=1)
+# Compiles the framework's modules into a static library of their own, with
+# the given definitions on top of the shared settings.
+function(kestrum_add_framework target)
+    add_library(${target} STATIC)
+    target_link_libraries(${target} PRIVATE ${KESTRUM_FRAMEWORK_MODULES} PUBLIC KestrumFrameworkHeaders)
+    target_compile_definitions(${target} PRIVATE ${ARGN})
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        target_link_libraries(${target} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
+endfunction()
 
-target_link_libraries(Kestrum
-    PRIVATE
-        juce::juce_audio_utils
-        juce::juce_dsp
-    PUBLIC
-        juce::juce_recommended_config_flags)
+# The shipped configuration: as inside the plug-in (its generated defines),
+# without hosting.
+kestrum_add_framework(KestrumFramework $<TARGET_PROPERTY:Kestrum,COMPILE_DEFINITIONS>)
+target_link_libraries(Kestrum_VST3 PRIVATE KestrumFramework)
 
-# Only our own files get the warning flags; the framework's module sources
-# compiled into the same library keep the framework's defaults.
+# Only our own files get the warning flags.
 set(KESTRUM_WARNING_FLAGS -Wall -Wextra)
 if(KESTRUM_WARNINGS_AS_ERRORS)
     list(APPEND KESTRUM_WARNING_FLAGS -Werror)
 endif()
-if(NOT MSVC)
-    set_source_files_properties(${KESTRUM_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRUM_WARNING_FLAGS}")
+if(MSVC)
+    set(KESTRUM_WARNING_FLAGS "")
 endif()
+set_source_files_properties(${KESTRUM_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRUM_WARNING_FLAGS}")
 
 # Link-time optimisation for the shipped module only, with the code
 # generation run in parallel.
@@ -108,16 +131,6 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT MSVC)
     target_link_libraries(Kestrum_VST3 PRIVATE juce::juce_recommended_lto_flags)
     target_link_options(Kestrum_VST3 PRIVATE -flto=auto)
 endif()
-
-# The wrapper links the library privately; tools and tests link this
-# interface target instead, which carries the library's include paths and
-# definitions (the generated plug-in defines among them).
-add_library(KestrumUsage INTERFACE)
-target_link_libraries(KestrumUsage INTERFACE Kestrum)
-target_include_directories(KestrumUsage SYSTEM INTERFACE $<TARGET_PROPERTY:Kestrum,INCLUDE_DIRECTORIES>)
-target_compile_definitions(KestrumUsage INTERFACE $<TARGET_PROPERTY:Kestrum,COMPILE_DEFINITIONS>)
-target_include_directories(KestrumUsage SYSTEM INTERFACE
-    "${KESTRUM_JUCE_MODULES}/juce_audio_processors/format_types/VST3_SDK")
 
 # Where the build puts the bundle (the folder that hosts load).
 set(KESTRUM_BUNDLE_PATH "${CMAKE_BINARY_DIR}/Kestrum_artefacts/$<CONFIG>/VST3/Corvane Kestrum.vst3")

@@ -51,12 +51,4 @@ juce::AudioParameterBool* ParameterSet::toggle (juce::StringRef id) const
     return nullptr;
 }
 
-const ContinuousParameterSpec* findContinuousSpec (juce::StringRef id)
-{
-    for (const auto& spec : continuousParameterSpecs)
-        if (id == juce::StringRef (spec.id))
-            return &spec;
-    return nullptr;
-}
-
 } // namespace kestrum

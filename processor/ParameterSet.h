@@ -85,6 +85,12 @@ struct ParameterSet
 };
 
 // The table row of a continuous parameter, or null.
-const ContinuousParameterSpec* findContinuousSpec (juce::StringRef id);
+inline const ContinuousParameterSpec* findContinuousSpec (juce::StringRef id)
+{
+    for (const auto& spec : continuousParameterSpecs)
+        if (id == juce::StringRef (spec.id))
+            return &spec;
+    return nullptr;
+}
 
 } // namespace kestrum

@@ -12,13 +12,15 @@ namespace
     using GetFactoryFunction = Steinberg::IPluginFactory* (PLUGIN_API*) ();
     using ModuleEntryFunction = bool (*) (void*);
     using ModuleExitFunction = bool (*) ();
+    using InitDllFunction = bool (*) ();
 
     juce::String fromFixed (const char* text, size_t capacity)
     {
         return juce::String::fromUTF8 (text, static_cast<int> (strnlen (text, capacity)));
     }
 
-    // Linux modules want ModuleEntry before anything else and ModuleExit last.
+    // Linux modules want ModuleEntry before anything else and ModuleExit
+    // last; Windows modules InitDll and ExitDll.
     class OpenModule
     {
     public:
@@ -27,9 +29,10 @@ namespace
             if (! library.open (binary.getFullPathName()))
                 return;
 
-            auto* handle = library.getNativeHandle();
             if (auto entry = reinterpret_cast<ModuleEntryFunction> (library.getFunction ("ModuleEntry")))
-                entered = entry (handle);
+                entered = entry (library.getNativeHandle());
+            else if (auto init = reinterpret_cast<InitDllFunction> (library.getFunction ("InitDll")))
+                entered = init();
             else
                 entered = true;
         }
@@ -37,8 +40,12 @@ namespace
         ~OpenModule()
         {
             if (entered)
+            {
                 if (auto exitFunction = reinterpret_cast<ModuleExitFunction> (library.getFunction ("ModuleExit")))
                     exitFunction();
+                else if (auto exitDll = reinterpret_cast<ModuleExitFunction> (library.getFunction ("ExitDll")))
+                    exitDll();
+            }
             library.close();
         }
 
@@ -55,7 +62,9 @@ juce::File moduleBinaryOf (const juce::File& bundle)
 {
     if (! bundle.isDirectory())
         return bundle;
-    return bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    // The build names the platform folder and the module's suffix.
+    return bundle.getChildFile ("Contents").getChildFile (KESTRUM_VST3_PLATFORM_FOLDER)
+        .getChildFile (bundle.getFileNameWithoutExtension() + KESTRUM_VST3_MODULE_SUFFIX);
 }
 
 juce::String classIdAsHex (const std::array<uint8_t, 16>& classId)

@@ -61,6 +61,7 @@ const std::vector<CommandSpec>& commandTable()
           "tone is measured once it has passed the plug-in's 94-sample latency and settled.",
           { { "rate" }, { "block" }, set, { "load" }, { "csv" }, { "png" }, { "amplitude" }, { "points-per-octave" } },
           runResponse },
+#if KESTRUM_HAS_SNAPSHOT // the editor's pixels come from the X server
         { "snapshot",
           "snapshot --png FILE [--set ID=VALUE]... [--load FILE] [--save FILE] [--json]\n"
           "         [--click X,Y] [--double-click X,Y] [--drag X1,Y1,X2,Y2] [--resize W,H]\n"
@@ -73,6 +74,7 @@ const std::vector<CommandSpec>& commandTable()
             { "click", true, true }, { "double-click", true, true }, { "drag", true, true },
             { "resize", true, true }, { "type", true, true }, { "key", true, true } },
           runSnapshot },
+#endif
     };
     return table;
 }

@@ -1,0 +1,30 @@
+# What differs between the targets, decided in one place.
+
+# The folder of the VST3 bundle that holds the module, and the module's suffix.
+if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(KESTRUM_VST3_PLATFORM_FOLDER "x86_64-win")
+    else()
+        set(KESTRUM_VST3_PLATFORM_FOLDER "x86-win")
+    endif()
+    set(KESTRUM_VST3_MODULE_SUFFIX ".vst3")
+elseif(APPLE)
+    set(KESTRUM_VST3_PLATFORM_FOLDER "MacOS")
+    set(KESTRUM_VST3_MODULE_SUFFIX "")
+else()
+    set(KESTRUM_VST3_PLATFORM_FOLDER "x86_64-linux")
+    set(KESTRUM_VST3_MODULE_SUFFIX ".so")
+endif()
+
+# Editor snapshots read the X server: Linux only.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(KESTRUM_HAS_X11 ON)
+else()
+    set(KESTRUM_HAS_X11 OFF)
+endif()
+
+# MinGW: the C and C++ runtimes linked in, so the module and the tools need
+# no MinGW DLL beside them.
+if(MINGW)
+    add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
