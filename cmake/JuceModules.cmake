@@ -18,7 +18,8 @@ string(REGEX REPLACE ".*JUCE_MODULES_DIR \"([^\"]+)\".*" "\\1" KESTRUM_SYSTEM_JU
 
 file(GLOB KESTRUM_JUCE_PATCHES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/patches/*.patch")
 set(KESTRUM_JUCE_COPY "${CMAKE_BINARY_DIR}/juce")
-set(KESTRUM_JUCE_STAMP_TEXT "${KESTRUM_SYSTEM_JUCE_MODULES}")
+file(SHA256 "${CMAKE_CURRENT_LIST_FILE}" KESTRUM_JUCE_STAMP_TEXT)
+string(APPEND KESTRUM_JUCE_STAMP_TEXT " ${KESTRUM_SYSTEM_JUCE_MODULES}")
 foreach(patch IN LISTS KESTRUM_JUCE_PATCHES)
     file(SHA256 "${patch}" hash)
     string(APPEND KESTRUM_JUCE_STAMP_TEXT " ${hash}")
@@ -46,7 +47,14 @@ if(NOT previous STREQUAL KESTRUM_JUCE_STAMP_TEXT)
     file(READ "${KESTRUM_JUCE_COPY}/config/JUCEConfig.cmake" config)
     string(REPLACE "${KESTRUM_SYSTEM_JUCE_MODULES}" "${KESTRUM_JUCE_COPY}/modules" config "${config}")
     file(WRITE "${KESTRUM_JUCE_COPY}/config/JUCEConfig.cmake" "${config}")
+    # The modules are sources and serve any architecture; the package's
+    # version file would refuse a 32-bit build for its 64-bit build helper.
+    file(READ "${KESTRUM_JUCE_COPY}/config/JUCEConfigVersion.cmake" version)
+    string(REPLACE "if(\"FALSE\")\n  return()" "if(TRUE)\n  return()" version "${version}")
+    file(WRITE "${KESTRUM_JUCE_COPY}/config/JUCEConfigVersion.cmake" "${version}")
     file(WRITE "${stamp}" "${KESTRUM_JUCE_STAMP_TEXT}")
 endif()
 
+# A build tree configured before may remember the package's own location.
+set(JUCE_DIR "${KESTRUM_JUCE_COPY}/config" CACHE PATH "The framework's CMake configuration (the patched copy)" FORCE)
 find_package(JUCE 7.0.5 CONFIG REQUIRED PATHS "${KESTRUM_JUCE_COPY}/config" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

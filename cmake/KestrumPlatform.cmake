@@ -28,3 +28,19 @@ endif()
 if(MINGW)
     add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
+
+# MinGW: the framework package leaves out its bundled zlib, PNG and JPEG
+# code; zlib comes from Debian's MinGW package, libpng and libjpeg-turbo are
+# cross-built into KESTRUM_WINDOWS_PREFIX (scripts/build-windows-libraries.sh).
+if(MINGW)
+    find_package(ZLIB REQUIRED)
+    find_path(KESTRUM_PNG_INCLUDE_DIR png.h REQUIRED)
+    find_library(KESTRUM_PNG_LIBRARY NAMES png16 png REQUIRED)
+    find_path(KESTRUM_JPEG_INCLUDE_DIR jpeglib.h REQUIRED)
+    find_library(KESTRUM_JPEG_LIBRARY NAMES jpeg REQUIRED)
+    add_library(KestrumImageLibraries INTERFACE)
+    target_include_directories(KestrumImageLibraries SYSTEM INTERFACE
+        "${KESTRUM_PNG_INCLUDE_DIR}" "${KESTRUM_JPEG_INCLUDE_DIR}")
+    target_link_libraries(KestrumImageLibraries INTERFACE
+        "${KESTRUM_PNG_LIBRARY}" "${KESTRUM_JPEG_LIBRARY}" ZLIB::ZLIB)
+endif()

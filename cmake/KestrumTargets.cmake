@@ -107,6 +107,8 @@ function(kestrum_add_framework target)
         VISIBILITY_INLINES_HIDDEN ON)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         target_link_libraries(${target} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    elseif(TARGET KestrumImageLibraries)
+        target_link_libraries(${target} PRIVATE KestrumImageLibraries)
     endif()
 endfunction()
 
@@ -124,6 +126,16 @@ if(MSVC)
     set(KESTRUM_WARNING_FLAGS "")
 endif()
 set_source_files_properties(${KESTRUM_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRUM_WARNING_FLAGS}")
+
+# Windows: the version resource (the framework's resource script, from the
+# plug-in's settings; its VST3 target does not add it by itself).
+if(WIN32)
+    enable_language(RC)
+    _juce_add_resources_rc(Kestrum Kestrum_VST3)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        target_sources(Kestrum_VST3 PRIVATE ${PROJECT_SOURCE_DIR}/cmake/windows/kestrum-x86.def)
+    endif()
+endif()
 
 # Link-time optimisation for the shipped module only, with the code
 # generation run in parallel.

@@ -1,17 +1,18 @@
 // Counts every heap allocation of the current thread: the global operator
 // new is replaced, and so are the C allocation functions, since the
-// framework's buffers allocate with malloc directly. Under the sanitizers,
-// which bring allocators of their own, only operator new is counted.
+// framework's buffers allocate with malloc directly (with glibc, which lets
+// them be replaced). Under the sanitizers, which bring allocators of their
+// own, only operator new is counted.
 
 #include "AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
- #define KESTRUM_COUNT_C_ALLOCATIONS 0
+#if defined(__GLIBC__) && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+ #define KESTRUM_COUNT_C_ALLOCATIONS 1 // through glibc's own entry points
 #else
- #define KESTRUM_COUNT_C_ALLOCATIONS 1
+ #define KESTRUM_COUNT_C_ALLOCATIONS 0
 #endif
 
 namespace

@@ -37,9 +37,16 @@ TEST (HostedBundle, FactoryAnnouncesTheReleasedIdentity)
     EXPECT_EQ (component.category, "Audio Module Class");
     EXPECT_EQ (controller.category, "Component Controller Class");
 
+   #if JUCE_WINDOWS
+    // Windows stores the first words of a class id in GUID order: the first
+    // least significant byte first, the second as two halves, each so.
+    EXPECT_EQ (component.classId, classId ({ 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA }));
+    EXPECT_EQ (controller.classId, classId ({ 0x01, 0xEF, 0xCD, 0xAB, 0x34, 0x12, 0xCD, 0xAB }));
+   #else
     // Linux stores each word of a class id most significant byte first.
     EXPECT_EQ (component.classId, classId ({ 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB }));
     EXPECT_EQ (controller.classId, classId ({ 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD }));
+   #endif
 
     for (const auto& entry : factory->classes)
     {

@@ -1,6 +1,7 @@
 // What a host hears from the built bundle is what the processor's classes
 // produce directly.
 
+#include "ReferenceSettings.h"
 #include "TestSupport.h"
 
 #include "tools/host/AudioFiles.h"
@@ -11,22 +12,9 @@ namespace kestrum::test
 {
 namespace
 {
-    struct Setting
-    {
-        const char* id;
-        const char* text;
-        float value;
-    };
-
-    const std::vector<Setting> settings {
-        { "lowbellgain", "6", 6.0f },     { "lowbellfrequency", "120", 120.0f }, { "midbellbandwith", "0.7", 0.7f },
-        { "midbellgain", "-4.5", -4.5f }, { "highbellgain", "3", 3.0f },          { "highpasscutoff", "60", 60.0f },
-        { "tiltgain", "-1.5", -1.5f },    { "gainstageOn", "on", 1.0f },
-    };
-
     void applyDirectly (GainProcessor& processor)
     {
-        for (const auto& s : settings)
+        for (const auto& s : referenceSettings)
         {
             for (auto* parameter : processor.getParameters())
                 if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged->getParameterID() == s.id)
@@ -45,7 +33,7 @@ TEST_P (HostedSound, MatchesTheProcessorDirectly)
 
     auto instance = loadBuiltBundle (rate, block);
     ASSERT_NE (instance, nullptr);
-    for (const auto& s : settings)
+    for (const auto& s : referenceSettings)
         ASSERT_TRUE (host::setParameterFromText (*instance, s.id, s.text));
     instance->prepareToPlay (rate, block);
     auto hosted = input;

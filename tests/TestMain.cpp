@@ -11,7 +11,9 @@ int main (int argc, char** argv)
     // which may be the private Xvfb of a test running in parallel, and dies
     // with it; a display name that never resolves keeps every test apart.
     // Tests that want a display start their own and pass it on explicitly.
+   #if JUCE_LINUX
     setenv ("DISPLAY", ":kestrum-tests-have-no-display", 1);
+   #endif
 
     // Processors, editors and hosted modules all need the message manager.
     const juce::ScopedJuceInitialiser_GUI framework;

@@ -1,6 +1,7 @@
 #include "BundleLoader.h"
 
 #include "DecimalText.h"
+#include "FactoryReader.h"
 
 #include "processor/ParameterSet.h"
 
@@ -58,9 +59,17 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
         return nullptr;
     }
 
+    // The framework finds the module inside a bundle folder on Linux only;
+    // on Windows it wants the module itself, as hosts there find it.
+   #if JUCE_WINDOWS
+    const auto module = bundle.isDirectory() ? moduleBinaryOf (bundle) : bundle;
+   #else
+    const auto& module = bundle;
+   #endif
+
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, module.getFullPathName());
 
     if (found.isEmpty())
     {

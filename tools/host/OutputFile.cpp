@@ -5,7 +5,13 @@
 #include <cstring>
 
 #include <sys/stat.h>
-#include <unistd.h>
+#ifdef _WIN32
+ #include <io.h>
+ #include <process.h>
+ #include <windows.h>
+#else
+ #include <unistd.h>
+#endif
 
 namespace kestrum::host
 {
@@ -55,6 +61,41 @@ namespace
     }
 
     juce::String reasonFromErrno() { return juce::String (std::strerror (errno)); }
+
+    // The few calls that differ between POSIX and Windows.
+    int processId()
+    {
+       #ifdef _WIN32
+        return ::_getpid();
+       #else
+        return ::getpid();
+       #endif
+    }
+
+    bool canCreateFilesIn (const juce::File& folder)
+    {
+       #ifdef _WIN32
+        errno = EACCES;
+        return folder.hasWriteAccess();
+       #else
+        return ::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) == 0;
+       #endif
+    }
+
+    // Replaces the target in one step, as rename() does on POSIX systems
+    // (Windows' rename() refuses an existing target).
+    bool replaceWith (const juce::File& temporary, const juce::File& target)
+    {
+       #ifdef _WIN32
+        if (::MoveFileExW (temporary.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
+                           MOVEFILE_REPLACE_EXISTING))
+            return true;
+        errno = EACCES;
+        return false;
+       #else
+        return std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+       #endif
+    }
 } // namespace
 
 OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile) {}
@@ -81,7 +122,7 @@ juce::Result OutputFile::check (const juce::File& file)
         return juce::Result::fail ("cannot write " + name + ": no such directory " + folder.getFullPathName());
     if (! folder.isDirectory())
         return juce::Result::fail ("cannot write " + name + ": " + folder.getFullPathName() + " is not a directory");
-    if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+    if (! canCreateFilesIn (folder))
         return juce::Result::fail ("cannot write " + name + ": " + reasonFromErrno());
     return juce::Result::ok();
 }
@@ -94,7 +135,7 @@ std::unique_ptr<juce::FileOutputStream> OutputFile::open (juce::String& error)
         return nullptr;
     }
 
-    temporary = target.getSiblingFile ("." + target.getFileName() + ".partial-" + juce::String (::getpid()) + "-"
+    temporary = target.getSiblingFile ("." + target.getFileName() + ".partial-" + juce::String (processId()) + "-"
                                        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
     slot = registerTemporary (temporary);
     if (slot < 0)
@@ -114,7 +155,7 @@ std::unique_ptr<juce::FileOutputStream> OutputFile::open (juce::String& error)
 
 juce::Result OutputFile::commit()
 {
-    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (! replaceWith (temporary, target))
         return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + reasonFromErrno());
     committed = true;
     return juce::Result::ok();
@@ -138,11 +179,16 @@ juce::Result OutputFile::write (const juce::File& target, const void* data, size
 
 void OutputFile::removeUnfinishedOnSignals()
 {
+   #ifdef _WIN32
+    for (const int signalNumber : { SIGINT, SIGTERM, SIGBREAK })
+        std::signal (signalNumber, removeTemporariesAndExit);
+   #else
     struct sigaction action {};
     action.sa_handler = removeTemporariesAndExit;
     sigemptyset (&action.sa_mask);
     for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
         sigaction (signalNumber, &action, nullptr);
+   #endif
 }
 
 } // namespace kestrum::host
