@@ -18,6 +18,9 @@ cmake --build "$tsan" -j"$jobs" --target kestrum_tests
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir "$tsan" --output-on-failure -j"$jobs"
 
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+# One X server for all the Wine runs of a module's tests, so that the
+# prefix's background processes keep theirs until the end.
 for arch in x86_64 i686; do
-  ctest --test-dir "$root/build-windows/$arch" --output-on-failure -j"$jobs"
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+      ctest --test-dir "$root/build-windows/$arch" --output-on-failure -j"$jobs"
 done

@@ -77,6 +77,8 @@ int dispatch (const juce::StringArray& arguments)
     }
 
     const auto* command = findCommand (name);
+    if (command == nullptr && name == "snapshot")
+        throw UsageError { "snapshot reads the editor's pixels from an X server: only the Linux build has it" };
     if (command == nullptr)
         throw UsageError { "unknown command '" + name + "' (try 'kestrum-host --help')" };
 
