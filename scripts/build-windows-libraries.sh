@@ -13,8 +13,10 @@ prefix=$2
 cache=$(dirname "$prefix")/sources
 toolchain="$root/cmake/toolchains/mingw-w64-$arch.cmake"
 
+# Rebuilt only when this script or the toolchain changes.
 stamp="$prefix/.built"
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(sha256sum "$0" "$toolchain" | sha256sum)" ]; then
+recipe() { cat "$0" "$toolchain" "$root/cmake/toolchains/mingw-w64.cmake" | sha256sum; }
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(recipe)" ]; then
   exit 0
 fi
 
@@ -78,4 +80,4 @@ build_one libjpeg-turbo jpegint.h -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_
 # headers: "boolean" must then be declared there too (the same unsigned
 # char), not skipped because the Windows headers already declared it.
 sed -i 's|^#ifndef __RPCNDR_H__.*$|#if 1|' "$prefix/include/jconfig.h"
-sha256sum "$0" "$toolchain" | sha256sum > "$stamp"
+recipe > "$stamp"
