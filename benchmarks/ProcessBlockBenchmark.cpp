@@ -3,14 +3,13 @@
 // in the same run: the ratio between the two is what compares across
 // machines.
 
+#include "dsp/Oversampler.h"
 #include "processor/GainProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-using Oversampler = juce::dsp::Oversampling<double>;
-
 juce::AudioBuffer<float> noiseBlock (int numSamples)
 {
     juce::AudioBuffer<float> buffer (2, numSamples);
@@ -58,18 +57,16 @@ void oversamplerAlone (benchmark::State& state)
     const auto sampleRate = static_cast<double> (state.range (0));
     const auto blockSize = static_cast<int> (state.range (1));
 
-    Oversampler oversampler (2, 1, Oversampler::filterHalfBandFIREquiripple, true, true);
-    for (int stage = 0; stage < 2; ++stage)
-        oversampler.addOversamplingStage (Oversampler::filterHalfBandFIREquiripple, 0.05, -90.0, 0.05, -90.0);
-    oversampler.initProcessing (static_cast<size_t> (blockSize));
+    kestrum::Oversampler oversampler;
+    oversampler.prepare (2, blockSize);
 
     juce::AudioBuffer<double> buffer;
     buffer.makeCopyOf (noiseBlock (blockSize));
     for (auto _ : state)
     {
         juce::dsp::AudioBlock<double> block (buffer);
-        benchmark::DoNotOptimize (oversampler.processSamplesUp (block).getChannelPointer (0));
-        oversampler.processSamplesDown (block);
+        benchmark::DoNotOptimize (oversampler.up (block).getChannelPointer (0));
+        oversampler.down (block);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportPerFrame (state, sampleRate, blockSize);

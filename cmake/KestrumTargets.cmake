@@ -10,6 +10,7 @@ set(KESTRUM_SOURCES
     dsp/HighPassFilter.cpp
     dsp/LowPassFilter.cpp
     dsp/MatchedPoles.cpp
+    dsp/Oversampler.cpp
     dsp/ProcessingChain.cpp
     dsp/TiltFilter.cpp
     editor/BackgroundComponent.cpp

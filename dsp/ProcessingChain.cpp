@@ -42,19 +42,11 @@ double ProcessingChain::outputGainTarget() noexcept { return static_cast<double>
 
 int ProcessingChain::prepare (double hostSampleRate, int maximumBlockSize, int numChannels, bool gainStageOn)
 {
-    using Filter = juce::dsp::Oversampling<double>;
     preparedChannels = juce::jmax (1, numChannels);
     maximumBlock = juce::jmax (1, maximumBlockSize);
 
-    // Three half-band equiripple FIR stages, maximum quality, integer latency.
-    oversampling = std::make_unique<Filter> (static_cast<size_t> (preparedChannels), 1,
-                                             Filter::filterHalfBandFIREquiripple, true, true);
-    for (int stage = 0; stage < 2; ++stage)
-        oversampling->addOversamplingStage (Filter::filterHalfBandFIREquiripple, 0.05, -90.0, 0.05, -90.0);
-    oversampling->initProcessing (static_cast<size_t> (maximumBlock));
-    oversampling->reset();
-
-    oversampledRate = static_cast<float> (static_cast<double> (oversampling->getOversamplingFactor()) * hostSampleRate);
+    oversampler.prepare (preparedChannels, maximumBlock);
+    oversampledRate = static_cast<float> (static_cast<double> (Oversampler::factor) * hostSampleRate);
 
     for (auto* bell : { &lowBell, &midBell, &highBell })
         bell->prepare (oversampledRate, preparedChannels);
@@ -72,7 +64,7 @@ int ProcessingChain::prepare (double hostSampleRate, int maximumBlockSize, int n
 
     floatScratch.setSize (preparedChannels, maximumBlock);
 
-    const int latency = static_cast<int> (oversampling->getLatencyInSamples());
+    const int latency = oversampler.latency();
     bypassDelay.prepare (preparedChannels, latency);
     return latency;
 }
@@ -121,7 +113,7 @@ void ProcessingChain::processPiece (Block block, const ChainSettings& settings) 
     if (settings.gainStageOn)
         applyGain (inputGainSmoother, block);
 
-    const auto up = oversampling->processSamplesUp (block);
+    const auto up = oversampler.up (block);
 
     BellFilter* bells[] = { &lowBell, &midBell, &highBell };
     for (size_t i = 0; i < settings.bells.size(); ++i)
@@ -135,7 +127,7 @@ void ProcessingChain::processPiece (Block block, const ChainSettings& settings) 
         processChannels (tiltEq, up);
     }
 
-    oversampling->processSamplesDown (block);
+    oversampler.down (block);
 
     if (settings.gainStageOn)
         applyGain (outputGainSmoother, block);
@@ -167,7 +159,7 @@ bool ProcessingChain::hasFiniteFilterState() const noexcept
 // state lets the output recover as soon as the input is finite again.
 void ProcessingChain::clearSignalState() noexcept
 {
-    oversampling->reset();
+    oversampler.reset();
     lowBell.clearSignalState();
     midBell.clearSignalState();
     highBell.clearSignalState();

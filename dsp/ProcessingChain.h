@@ -5,6 +5,7 @@
 #include "HighPassFilter.h"
 #include "LatencyDelay.h"
 #include "LowPassFilter.h"
+#include "Oversampler.h"
 #include "TiltFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -30,7 +31,7 @@ public:
     // (a project being opened) both gains start at their targets.
     int prepare (double hostSampleRate, int maximumBlockSize, int numChannels, bool gainStageOn);
 
-    bool isPrepared() const noexcept { return oversampling != nullptr; }
+    bool isPrepared() const noexcept { return oversampler.isPrepared(); }
 
     void process (juce::AudioBuffer<double>& buffer, const ChainSettings& settings) noexcept;
     void process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept;
@@ -54,7 +55,7 @@ public:
     HighPassFilter highPass;
     LowPassFilter lowPass;
     TiltFilter tiltEq;
-    std::unique_ptr<juce::dsp::Oversampling<double>> oversampling;
+    Oversampler oversampler;
 
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Multiplicative> inputGainSmoother { 1.0 };
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Multiplicative> outputGainSmoother { 1.0 };

@@ -1,6 +1,7 @@
 // The processor's audio path: order, bypasses, gain stage, clamp, latency,
 // and the host contract's corners.
 
+#include "dsp/Oversampler.h"
 #include "tests/AllocationCounter.h"
 #include "tests/TestSupport.h"
 
@@ -73,7 +74,7 @@ TEST_P (ChainLatency, IsTheOversamplersDelay)
     GainProcessor processor;
     HostNotifications notifications (processor);
     processor.prepareToPlay (GetParam(), 512);
-    EXPECT_EQ (static_cast<int> (processor.chain.oversampling->getLatencyInSamples()), 94);
+    EXPECT_EQ (processor.chain.oversampler.latency(), 94);
     EXPECT_EQ (processor.getLatencySamples(), 94);
     EXPECT_EQ (processor.chain.oversampledRate, static_cast<float> (8.0 * GetParam()));
 
@@ -103,20 +104,16 @@ TEST_F (Chain, EverythingBypassedIsTheOversamplersPassThrough)
     const auto input = audio;
     run (audio);
 
-    using Oversampler = juce::dsp::Oversampling<double>;
-    Oversampler reference (2, 1, Oversampler::filterHalfBandFIREquiripple, true, true);
-    for (int stage = 0; stage < 2; ++stage)
-        reference.addOversamplingStage (Oversampler::filterHalfBandFIREquiripple, 0.05, -90.0, 0.05, -90.0);
-    reference.initProcessing (256);
-    reference.reset();
+    Oversampler reference;
+    reference.prepare (2, 256);
 
     juce::AudioBuffer<double> expected;
     expected.makeCopyOf (input);
     for (int start = 0; start < expected.getNumSamples(); start += 256)
     {
         juce::dsp::AudioBlock<double> block (expected.getArrayOfWritePointers(), 2, static_cast<size_t> (start), 256);
-        reference.processSamplesUp (block);
-        reference.processSamplesDown (block);
+        reference.up (block);
+        reference.down (block);
     }
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
