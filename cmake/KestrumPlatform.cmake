@@ -25,14 +25,13 @@ endif()
 
 # MinGW: the C and C++ runtimes linked in, so the module and the tools need
 # no MinGW DLL beside them.
+#
+# The framework package leaves out its bundled zlib, PNG and JPEG code; zlib
+# comes from Debian's MinGW package, libpng and libjpeg-turbo are cross-built
+# into KESTRUM_WINDOWS_PREFIX (scripts/build-windows-libraries.sh).
 if(MINGW)
     add_link_options(-static -static-libgcc -static-libstdc++)
-endif()
 
-# MinGW: the framework package leaves out its bundled zlib, PNG and JPEG
-# code; zlib comes from Debian's MinGW package, libpng and libjpeg-turbo are
-# cross-built into KESTRUM_WINDOWS_PREFIX (scripts/build-windows-libraries.sh).
-if(MINGW)
     find_package(ZLIB REQUIRED)
     find_path(KESTRUM_PNG_INCLUDE_DIR png.h REQUIRED)
     find_library(KESTRUM_PNG_LIBRARY NAMES png16 png REQUIRED)

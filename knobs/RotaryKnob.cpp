@@ -2,6 +2,8 @@
 
 #include "TypedValue.h"
 
+#include "processor/ParameterSet.h"
+
 namespace kestrum
 {
 
@@ -43,8 +45,10 @@ RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, juce::AudioParameterFloat* p
 
     // The value box is invisible and commits when it loses focus, so a stray
     // key (a space meant for the host's transport) must not set anything.
-    knobSlider.valueFromTextFunction = [this] (const juce::String& text) {
-        return parseTypedValue (text, style.unit).value_or (knobSlider.getValue());
+    // The unit a typed value may carry is the parameter's own.
+    const auto* spec = targetParameter != nullptr ? findContinuousSpec (targetParameter->getParameterID()) : nullptr;
+    knobSlider.valueFromTextFunction = [this, unit = juce::String (spec != nullptr ? spec->unit : "")] (const juce::String& text) {
+        return parseTypedValue (text, unit).value_or (knobSlider.getValue());
     };
 
     // The body shows the value the slider settled on; the readout shows the

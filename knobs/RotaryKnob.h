@@ -15,7 +15,6 @@ struct KnobStyle
     float velocityOffset;
     int decimalPlaces;       // for the slider's own (invisible) text; -1 leaves the framework's choice
     bool oneDecimalReadout;  // at least one decimal ("0.0", "-15.0"), else no trailing zeros ("3", "2500")
-    const char* unit;        // what a typed value may carry: "Hz", "dB" or nothing
     const char* bodySvg;
     int bodySvgSize;
     const char* capPng;

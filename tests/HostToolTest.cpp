@@ -16,31 +16,9 @@ namespace kestrum::test
 {
 namespace
 {
-    juce::StringArray toolCommand (juce::StringArray arguments, bool withBundle = true)
-    {
-        if (withBundle)
-            arguments.insert (0, "--plugin=" + builtBundle().getFullPathName());
-        arguments.insert (0, hostTool().getFullPathName());
-        return arguments;
-    }
-
     ProcessRun runTool (juce::StringArray arguments, bool withBundle = true)
     {
-        return runProcess (toolCommand (std::move (arguments), withBundle));
-    }
-
-    std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::File& file)
-    {
-        juce::WavAudioFormat wav;
-        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
-    }
-
-    juce::AudioBuffer<float> readAll (const juce::File& file)
-    {
-        auto reader = readerFor (file);
-        juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio;
+        return runProcess (hostToolCommand (std::move (arguments), withBundle));
     }
 
     void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes) { ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())); }
@@ -149,7 +127,7 @@ TEST_F (HostTool, RendersThirtyTwoBitFloatWav)
                                 "--rate", "48000", "--block", "100", "--out", out.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    const auto reader = readerFor (out);
+    const auto reader = wavReaderFor (out);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->bitsPerSample, 32u);
     EXPECT_TRUE (reader->usesFloatingPointData);
@@ -180,7 +158,7 @@ TEST_F (HostTool, RenderLinesUpWithItsInput)
         const auto run = runTool (arguments);
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
-        const auto rendered = readAll (out);
+        const auto rendered = readWavFile (out);
         ASSERT_EQ (rendered.getNumSamples(), audio.getNumSamples());
         int peak = 0;
         for (int i = 0; i < rendered.getNumSamples(); ++i)
@@ -198,7 +176,7 @@ TEST_F (HostTool, RenderStartsSettled)
     const auto run = runTool ({ "render", "--signal", "sine", "--amplitude", "0.2", "--seconds", "1", "--out", out.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    const auto rendered = readAll (out);
+    const auto rendered = readWavFile (out);
     const auto start = rendered.getRMSLevel (0, 0, 4800);
     const auto later = rendered.getRMSLevel (0, 24000, 4800);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (start / later), 0.0, 0.05);
@@ -214,11 +192,11 @@ TEST_F (HostTool, AMonoFileRendersMono)
 
     const auto run = runTool ({ "render", "--in", in.getFullPathName(), "--out", out.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    const auto reader = readerFor (out);
+    const auto reader = wavReaderFor (out);
     EXPECT_EQ (reader->numChannels, 1u);
     EXPECT_EQ (reader->sampleRate, 22050.0);
     EXPECT_EQ (reader->lengthInSamples, audio.getNumSamples());
-    EXPECT_GT (readAll (out).getRMSLevel (0, 1000, 1000), 0.1f);
+    EXPECT_GT (readWavFile (out).getRMSLevel (0, 1000, 1000), 0.1f);
 }
 
 TEST_F (HostTool, StateSavedWithSettingsLoadsBackTheSameBytes)
@@ -362,7 +340,7 @@ TEST_F (HostTool, AWriteRefusedBySystemSaysWhy)
     ASSERT_TRUE (locked.createDirectory());
     ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0555), 0);
 
-    juce::StringArray command = toolCommand ({ "render", "--samples", "10", "--out", locked.getChildFile ("out.wav").getFullPathName() });
+    juce::StringArray command = hostToolCommand ({ "render", "--samples", "10", "--out", locked.getChildFile ("out.wav").getFullPathName() });
     if (::geteuid() == 0)
     {
         juce::StringArray unprivileged { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
@@ -384,7 +362,7 @@ class HostToolInterrupted : public HostTool, public testing::WithParamInterface<
 TEST_P (HostToolInterrupted, LeavesNoFileBehind)
 {
     const auto out = file ("long.wav");
-    const auto command = toolCommand ({ "render", "--signal", "noise", "--seconds", "120", "--out", out.getFullPathName() });
+    const auto command = hostToolCommand ({ "render", "--signal", "noise", "--seconds", "120", "--out", out.getFullPathName() });
     std::vector<std::string> storage;
     for (const auto& argument : command)
         storage.push_back (argument.toStdString());
@@ -418,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P (Signals, HostToolInterrupted, testing::Values (SIGINT,
 // Long work shows its progress on a terminal, and only there.
 TEST_F (HostTool, ShowsProgressOnlyOnATerminal)
 {
-    const auto command = toolCommand ({ "render", "--signal", "noise", "--seconds", "6", "--out", file ("p.wav").getFullPathName() });
+    const auto command = hostToolCommand ({ "render", "--signal", "noise", "--seconds", "6", "--out", file ("p.wav").getFullPathName() });
     juce::StringArray quoted;
     for (const auto& argument : command)
         quoted.add (argument.quoted ('\''));

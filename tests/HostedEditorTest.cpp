@@ -39,8 +39,7 @@ namespace
         if (display.isEmpty())
             command.add ("-u");
         command.add (display.isEmpty() ? "DISPLAY" : "DISPLAY=" + display);
-        command.addArray ({ hostTool().getFullPathName(), "--plugin=" + builtBundle().getFullPathName() });
-        command.addArray (arguments);
+        command.addArray (hostToolCommand (arguments));
         return runProcess (command);
     }
 
@@ -151,11 +150,8 @@ TEST_F (HostedEditor, ClicksAndDragsChangeTheParameters)
     juce::MemoryBlock record;
     ASSERT_TRUE (state.loadFileAsData (record));
     ASSERT_GE (record.getSize(), 53u);
-    float lowGain = 1.0f, midFrequency = 0.0f;
-    std::memcpy (&lowGain, record.begin(), 4);
-    std::memcpy (&midFrequency, record.begin() + 16, 4);
-    EXPECT_EQ (lowGain, 0.0f);           // double-clicked back to its default
-    EXPECT_GT (midFrequency, 2500.0f);   // dragged up
+    EXPECT_EQ (recordFloat (state, 0), 0.0f);        // low gain double-clicked back to its default
+    EXPECT_GT (recordFloat (state, 16), 2500.0f);    // mid frequency dragged up
     EXPECT_EQ (record[48], 1);           // gain stage on
     EXPECT_EQ (record[49], 1);           // low band bypassed
     EXPECT_EQ (record[50], 0);

@@ -11,6 +11,21 @@ namespace kestrum::test
 inline juce::File builtBundle() { return juce::File (KESTRUM_TEST_BUNDLE); }
 inline juce::File hostTool() { return juce::File (KESTRUM_TEST_HOST_TOOL); }
 
+// The host tool's command line, given the built bundle unless told not to.
+inline juce::StringArray hostToolCommand (juce::StringArray arguments, bool withBundle = true)
+{
+    if (withBundle)
+        arguments.insert (0, "--plugin=" + builtBundle().getFullPathName());
+    arguments.insert (0, hostTool().getFullPathName());
+    return arguments;
+}
+
+inline std::unique_ptr<juce::AudioFormatReader> wavReaderFor (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+}
+
 // Loads the built bundle through the framework's VST3 hosting; fails the
 // test when it does not load.
 inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (double sampleRate = 48000.0, int blockSize = 512)
@@ -19,6 +34,17 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (double sample
     auto instance = host::loadBundle (builtBundle(), sampleRate, blockSize, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
+}
+
+// Reads a WAV file whole; an unreadable file gives a buffer of no channels.
+inline juce::AudioBuffer<float> readWavFile (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (wavReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
 }
 
 struct ProcessRun

@@ -38,12 +38,7 @@ namespace
         return runProcess (command);
     }
 
-    ProcessRun runLinuxTool (const juce::StringArray& arguments)
-    {
-        juce::StringArray command { hostTool().getFullPathName(), "--plugin=" + builtBundle().getFullPathName() };
-        command.addArray (arguments);
-        return runProcess (command);
-    }
+    ProcessRun runLinuxTool (const juce::StringArray& arguments) { return runProcess (hostToolCommand (arguments)); }
 
     juce::StringArray referenceSetOptions()
     {
@@ -51,18 +46,6 @@ namespace
         for (const auto& s : referenceSettings)
             options.addArray ({ "--set", juce::String (s.id) + "=" + s.text });
         return options;
-    }
-
-    std::unique_ptr<juce::AudioBuffer<float>> readWav (const juce::File& file)
-    {
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
-        if (reader == nullptr)
-            return nullptr;
-        auto buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels),
-                                                                  static_cast<int> (reader->lengthInSamples));
-        reader->read (buffer.get(), 0, buffer->getNumSamples(), 0, true, true);
-        return buffer;
     }
 
     // One block of a version resource: a key, a value and nested blocks,
@@ -270,20 +253,18 @@ TEST_P (WindowsModule, SoundsAsTheLinuxModule)
         const auto onLinux = runLinuxTool (linuxRender);
         ASSERT_EQ (onLinux.exitCode, 0) << onLinux.output;
 
-        const auto fromWindows = readWav (file ("windows.wav"));
-        const auto fromLinux = readWav (file ("onLinux.wav"));
-        ASSERT_NE (fromWindows, nullptr);
-        ASSERT_NE (fromLinux, nullptr);
-        ASSERT_EQ (fromWindows->getNumChannels(), 2);
-        ASSERT_EQ (fromWindows->getNumChannels(), fromLinux->getNumChannels());
-        ASSERT_EQ (fromWindows->getNumSamples(), fromLinux->getNumSamples());
+        const auto fromWindows = readWavFile (file ("windows.wav"));
+        const auto fromLinux = readWavFile (file ("onLinux.wav"));
+        ASSERT_EQ (fromWindows.getNumChannels(), 2);
+        ASSERT_EQ (fromWindows.getNumChannels(), fromLinux.getNumChannels());
+        ASSERT_EQ (fromWindows.getNumSamples(), fromLinux.getNumSamples());
 
         float largest = 0.0f;
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < fromLinux->getNumSamples(); ++i)
-                largest = std::max (largest, std::abs (fromWindows->getSample (ch, i) - fromLinux->getSample (ch, i)));
+            for (int i = 0; i < fromLinux.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (fromWindows.getSample (ch, i) - fromLinux.getSample (ch, i)));
         EXPECT_LE (largest, 1.0e-6f);
-        EXPECT_GT (fromLinux->getRMSLevel (0, 4800, 4800), 0.01f);
+        EXPECT_GT (fromLinux.getRMSLevel (0, 4800, 4800), 0.01f);
     }
 }
 
