@@ -7,11 +7,16 @@
 
 set(KESTRUM_SOURCES
     dsp/BellFilter.cpp
+    dsp/HalfBandDesign.cpp
     dsp/HighPassFilter.cpp
     dsp/LowPassFilter.cpp
     dsp/MatchedPoles.cpp
     dsp/Oversampler.cpp
+    dsp/PairKernels.cpp
+    dsp/PairKernelsFma.cpp
+    dsp/PairKernelsSse2.cpp
     dsp/ProcessingChain.cpp
+    dsp/SimdPath.cpp
     dsp/TiltFilter.cpp
     editor/BackgroundComponent.cpp
     editor/KestrumEditor.cpp
@@ -94,7 +99,7 @@ foreach(module IN LISTS KESTRUM_FRAMEWORK_MODULES)
 endforeach()
 target_compile_definitions(KestrumFrameworkHeaders INTERFACE ${KESTRUM_FRAMEWORK_SETTINGS})
 target_link_libraries(KestrumFrameworkHeaders INTERFACE juce::juce_recommended_config_flags)
-target_link_libraries(Kestrum PUBLIC KestrumFrameworkHeaders)
+target_link_libraries(Kestrum PUBLIC KestrumFrameworkHeaders KestrumXsimd)
 
 # Compiles the framework's modules into a static library of their own, with
 # the given definitions on top of the shared settings.
@@ -128,6 +133,16 @@ if(MSVC)
 endif()
 set_source_files_properties(${KESTRUM_SOURCES} PROPERTIES COMPILE_OPTIONS "${KESTRUM_WARNING_FLAGS}")
 
+# The one file built for AVX with fused multiply-adds (contracted from the
+# loops' multiply-adds); the module picks it at run time only on CPUs and
+# systems that have them, so the rest stays baseline.
+if(MSVC)
+    set(KESTRUM_FMA_FLAGS /arch:AVX2 /fp:contract)
+else()
+    set(KESTRUM_FMA_FLAGS -msse4.2 -mavx -mfma -ffp-contract=fast)
+endif()
+set_property(SOURCE dsp/PairKernelsFma.cpp APPEND PROPERTY COMPILE_OPTIONS ${KESTRUM_FMA_FLAGS})
+
 # Windows: the version resource (the framework's resource script, from the
 # plug-in's settings; its VST3 target does not add it by itself).
 if(WIN32)
@@ -138,10 +153,14 @@ if(WIN32)
     endif()
 endif()
 
-# Link-time optimisation for the shipped module only, with the code
-# generation run in parallel.
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT MSVC)
-    target_link_libraries(Kestrum_VST3 PRIVATE juce::juce_recommended_lto_flags)
+# Link-time optimisation where the shipped code is compiled (our library
+# and the framework beside it) and at the module's link, with the code
+# generation run in parallel. The objects also carry ordinary code, so the
+# tools and tests link them without repeating the optimisation.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT MSVC AND NOT KESTRUM_SANITIZER)
+    set(KESTRUM_LTO_FLAGS -flto=auto -ffat-lto-objects)
+    target_compile_options(Kestrum PRIVATE ${KESTRUM_LTO_FLAGS})
+    target_compile_options(KestrumFramework PRIVATE ${KESTRUM_LTO_FLAGS})
     target_link_options(Kestrum_VST3 PRIVATE -flto=auto)
 endif()
 

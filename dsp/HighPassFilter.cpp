@@ -41,18 +41,16 @@ void HighPassFilter::process (const double* input, double* output, int numSample
         output[i] = section.processSample (input[i]);
 }
 
-bool HighPassFilter::hasFiniteState() const noexcept
+bool HighPassFilter::hasFiniteState (int channel) const noexcept
 {
-    for (const auto& section : sections)
-        if (! section.hasFiniteHistory())
-            return false;
-    return true;
+    const auto i = static_cast<size_t> (channel);
+    return i >= sections.size() || sections[i].hasFiniteHistory();
 }
 
-void HighPassFilter::clearSignalState() noexcept
+void HighPassFilter::clearSignalState (int channel) noexcept
 {
-    for (auto& section : sections)
-        section.clearHistory();
+    if (static_cast<size_t> (channel) < sections.size())
+        sections[static_cast<size_t> (channel)].clearHistory();
 }
 
 } // namespace kestrum

@@ -15,8 +15,8 @@ public:
     void updateCoefficients() noexcept;
     void process (const double* input, double* output, int numSamples, int channel) noexcept;
 
-    bool hasFiniteState() const noexcept;
-    void clearSignalState() noexcept;
+    bool hasFiniteState (int channel) const noexcept;
+    void clearSignalState (int channel) noexcept;
 
     BiquadCoefficients design() const noexcept;
 

@@ -18,8 +18,8 @@ public:
         state.process (input, output, numSamples, channel);
     }
 
-    bool hasFiniteState() const noexcept { return state.hasFiniteState(); }
-    void clearSignalState() noexcept { state.clearSignalState(); }
+    bool hasFiniteState (int channel) const noexcept { return state.hasFiniteState (channel); }
+    void clearSignalState (int channel) noexcept { state.clearSignalState (channel); }
 
     BiquadCoefficients design() const noexcept;
 

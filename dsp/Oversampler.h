@@ -1,41 +1,76 @@
 #pragma once
 
+#include "HalfBandDesign.h"
+#include "PairKernels.h"
+
 #include <juce_dsp/juce_dsp.h>
 
-#include <memory>
+#include <vector>
 
 namespace kestrum
 {
 
-// The chain's eight-times oversampler: three half-band equiripple FIR stages
-// (transition band 0.05 of the rate, -90 dB), maximum quality, with the
-// latency rounded to a whole number of host samples. The chain, its tests
-// and the benchmark all build it here, so there is one configuration.
+// The chain's eight-times oversampler: three polyphase half-band FIR stages
+// with the framework oversampler's equiripple designs at maximum quality,
+// and a first-order allpass after the last down-sampler that rounds the
+// delay to whole host samples. Channels run in interleaved pairs, each with
+// its own history, so one channel can be reset without touching the other.
+// The chain, its tests and the benchmark all build it here, so there is one
+// configuration.
 class Oversampler
 {
 public:
     static constexpr int factor = 8;
 
-    // Allocates: never on the audio thread.
+    // Allocates: never on the audio thread. Chooses the instruction set
+    // (see chooseSimdPath).
     void prepare (int numChannels, int maximumBlockSize);
-    bool isPrepared() const noexcept { return stages != nullptr; }
+    bool isPrepared() const noexcept { return ! pairs.empty(); }
 
-    void reset() noexcept { stages->reset(); }
+    void reset() noexcept;
+    void resetChannel (int channel) noexcept;
 
     // In host samples; the same at every rate.
-    int latency() const noexcept { return static_cast<int> (stages->getLatencyInSamples()); }
+    int latency() const noexcept { return design.latency; }
 
-    // The block at eight times the rate, valid until the next call.
-    juce::dsp::AudioBlock<double> up (const juce::dsp::AudioBlock<double>& block) noexcept
-    {
-        return stages->processSamplesUp (block);
-    }
+    SimdPath simdPath() const noexcept { return path; }
+    void useSimdPath (SimdPath newPath) noexcept;
+    const PairKernels& loops() const noexcept { return *kernels; }
 
-    // Back to the host rate, into the block given to up().
-    void down (juce::dsp::AudioBlock<double>& block) noexcept { stages->processSamplesDown (block); }
+    int numPairs() const noexcept { return static_cast<int> (pairs.size()); }
+
+    // Up-samples the block's channels (at most the prepared count and the
+    // prepared block size); pair p's 8 x numSamples frames are then at
+    // oversampledFrames (p), valid until the next call.
+    void up (const juce::dsp::AudioBlock<const double>& block) noexcept;
+    double* oversampledFrames (int pair) noexcept { return pairs[static_cast<size_t> (pair)].rate[OversamplerDesign::numStages]; }
+
+    // Down-samples every pair's frames back into the block given to up().
+    void down (const juce::dsp::AudioBlock<double>& block) noexcept;
 
 private:
-    std::unique_ptr<juce::dsp::Oversampling<double>> stages;
+    struct Pair
+    {
+        std::vector<double> storage;
+        FrameRing upHistory[OversamplerDesign::numStages];
+        FrameRing downHistory[OversamplerDesign::numStages];
+        FrameRing downOdd[OversamplerDesign::numStages];
+        double* rate[OversamplerDesign::numStages + 1] {}; // host, 2x, 4x, 8x frames
+        LanePair allpassX1, allpassY1;
+    };
+
+    static PairTaps tapsOf (const std::vector<double>& doubled) noexcept
+    {
+        return { doubled.data(), static_cast<int> (doubled.size() / 2) };
+    }
+
+    OversamplerDesign design;
+    std::vector<double> upTaps[OversamplerDesign::numStages], downTaps[OversamplerDesign::numStages];
+    double allpassAlpha = 0.0;
+    std::vector<Pair> pairs;
+    int maximumBlock = 0;
+    SimdPath path = SimdPath::sse2;
+    const PairKernels* kernels = &pairKernels (SimdPath::sse2);
 };
 
 } // namespace kestrum

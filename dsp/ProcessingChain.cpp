@@ -113,18 +113,19 @@ void ProcessingChain::processPiece (Block block, const ChainSettings& settings) 
     if (settings.gainStageOn)
         applyGain (inputGainSmoother, block);
 
-    const auto up = oversampler.up (block);
+    oversampler.up (block);
 
-    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
-    for (size_t i = 0; i < settings.bells.size(); ++i)
-        if (! settings.bells[i].bypassed)
-            processChannels (*bells[i], up);
-
-    if (! settings.toneBypassed)
+    const bool anyFilterOn = ! settings.toneBypassed || ! settings.bells[0].bypassed || ! settings.bells[1].bypassed
+                          || ! settings.bells[2].bypassed;
+    if (anyFilterOn)
     {
-        processChannels (highPass, up);
-        processChannels (lowPass, up);
-        processChannels (tiltEq, up);
+        const int oversampledFrames = Oversampler::factor * static_cast<int> (block.getNumSamples());
+        for (int pair = 0; pair < oversampler.numPairs(); ++pair)
+        {
+            loadLanes (pair, settings);
+            oversampler.loops().filters (lanes, oversampler.oversampledFrames (pair), oversampledFrames);
+            storeLanes (pair);
+        }
     }
 
     oversampler.down (block);
@@ -132,40 +133,141 @@ void ProcessingChain::processPiece (Block block, const ChainSettings& settings) 
     if (settings.gainStageOn)
         applyGain (outputGainSmoother, block);
 
-    bool outputFinite = true;
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* data = block.getChannelPointer (ch);
+        bool outputFinite = true;
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
             data[i] = clampToOutputRange (data[i]);
             outputFinite = outputFinite && std::isfinite (data[i]);
         }
+        if (! outputFinite || ! hasFiniteFilterState (static_cast<int> (ch)))
+            clearSignalState (static_cast<int> (ch));
     }
-
-    if (! outputFinite || ! hasFiniteFilterState())
-        clearSignalState();
 }
 
-bool ProcessingChain::hasFiniteFilterState() const noexcept
+namespace
 {
-    return lowBell.hasFiniteState() && midBell.hasFiniteState() && highBell.hasFiniteState()
-        && highPass.hasFiniteState() && lowPass.hasFiniteState() && tiltEq.hasFiniteState();
+    void copyIn (SectionLanes& to, int lane, const BiquadSection& from) noexcept
+    {
+        to.b0.lane[lane] = from.b0;
+        to.b1.lane[lane] = from.b1;
+        to.b2.lane[lane] = from.b2;
+        to.a1.lane[lane] = from.a1;
+        to.a2.lane[lane] = from.a2;
+        to.x1.lane[lane] = from.x1;
+        to.x2.lane[lane] = from.x2;
+        to.y1.lane[lane] = from.y1;
+        to.y2.lane[lane] = from.y2;
+    }
+
+    void copyOut (const SectionLanes& from, int lane, BiquadSection& to) noexcept
+    {
+        to.x1 = from.x1.lane[lane];
+        to.x2 = from.x2.lane[lane];
+        to.y1 = from.y1.lane[lane];
+        to.y2 = from.y2.lane[lane];
+    }
+
+    void copyIn (SaturatorLanes& to, int lane, const Saturator& from) noexcept
+    {
+        to.drive.lane[lane] = from.drive;
+        to.driveTarget.lane[lane] = from.driveTarget;
+        to.driveSmoothing.lane[lane] = from.driveSmoothing;
+        to.outputScale.lane[lane] = from.outputScale;
+        to.kneeA.lane[lane] = from.kneeA;
+        to.kneeB.lane[lane] = from.kneeB;
+        to.transientAmount.lane[lane] = from.transientAmount;
+        to.envelope.lane[lane] = from.envelope;
+        to.previousMagnitude.lane[lane] = from.previousMagnitude;
+        to.rampPosition[lane] = from.rampPosition;
+        to.rampLength[lane] = from.rampLength;
+        to.rampActive[lane] = from.rampActive;
+    }
+
+    void copyOut (const SaturatorLanes& from, int lane, Saturator& to) noexcept
+    {
+        to.drive = from.drive.lane[lane];
+        to.envelope = from.envelope.lane[lane];
+        to.previousMagnitude = from.previousMagnitude.lane[lane];
+        to.rampPosition = from.rampPosition[lane];
+        to.rampActive = from.rampActive[lane];
+    }
+} // namespace
+
+// A lane without a channel (the partner of a mono or odd last channel)
+// runs identity sections and a fresh saturator on silence.
+void ProcessingChain::loadLanes (int pair, const ChainSettings& settings) noexcept
+{
+    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        const auto channel = static_cast<size_t> (2 * pair + lane);
+        const bool exists = channel < static_cast<size_t> (preparedChannels);
+        const BiquadSection identity;
+        const Saturator fresh = [] {
+            Saturator settled;
+            settled.rampActive = false;
+            return settled;
+        }();
+        for (int b = 0; b < 3; ++b)
+        {
+            copyIn (lanes.bells[b], lane, exists ? bells[b]->state.sections[channel] : identity);
+            copyIn (lanes.bellSaturators[b], lane, exists ? bells[b]->state.saturators[channel] : fresh);
+        }
+        copyIn (lanes.highPass, lane, exists ? highPass.sections[channel] : identity);
+        copyIn (lanes.lowPass, lane, exists ? lowPass.state.sections[channel] : identity);
+        copyIn (lanes.lowPassSaturator, lane, exists ? lowPass.state.saturators[channel] : fresh);
+        copyIn (lanes.lowShelf, lane, exists ? tiltEq.lowSections[channel] : identity);
+        copyIn (lanes.highShelf, lane, exists ? tiltEq.highSections[channel] : identity);
+    }
+    for (int b = 0; b < 3; ++b)
+        lanes.bellOn[b] = ! settings.bells[static_cast<size_t> (b)].bypassed;
+    lanes.toneOn = ! settings.toneBypassed;
+}
+
+void ProcessingChain::storeLanes (int pair) noexcept
+{
+    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        const auto channel = static_cast<size_t> (2 * pair + lane);
+        if (channel >= static_cast<size_t> (preparedChannels))
+            continue;
+        for (int b = 0; b < 3; ++b)
+        {
+            copyOut (lanes.bells[b], lane, bells[b]->state.sections[channel]);
+            copyOut (lanes.bellSaturators[b], lane, bells[b]->state.saturators[channel]);
+        }
+        copyOut (lanes.highPass, lane, highPass.sections[channel]);
+        copyOut (lanes.lowPass, lane, lowPass.state.sections[channel]);
+        copyOut (lanes.lowPassSaturator, lane, lowPass.state.saturators[channel]);
+        copyOut (lanes.lowShelf, lane, tiltEq.lowSections[channel]);
+        copyOut (lanes.highShelf, lane, tiltEq.highSections[channel]);
+    }
+}
+
+bool ProcessingChain::hasFiniteFilterState (int channel) const noexcept
+{
+    return lowBell.hasFiniteState (channel) && midBell.hasFiniteState (channel) && highBell.hasFiniteState (channel)
+        && highPass.hasFiniteState (channel) && lowPass.hasFiniteState (channel) && tiltEq.hasFiniteState (channel);
 }
 
 // One NaN or infinite sample would otherwise live in the recursive state for
-// ever (the filters, and the oversampler's fractional-delay allpass) and
-// silence the output until the host prepares again. Forgetting the signal
-// state lets the output recover as soon as the input is finite again.
-void ProcessingChain::clearSignalState() noexcept
+// ever (the filters, and the oversampler's histories and allpass) and
+// silence the channel until the host prepares again. Forgetting the
+// channel's signal state lets it recover as soon as its input is finite
+// again; the other channels carry on undisturbed.
+void ProcessingChain::clearSignalState (int channel) noexcept
 {
-    oversampler.reset();
-    lowBell.clearSignalState();
-    midBell.clearSignalState();
-    highBell.clearSignalState();
-    highPass.clearSignalState();
-    lowPass.clearSignalState();
-    tiltEq.clearSignalState();
+    oversampler.resetChannel (channel);
+    lowBell.clearSignalState (channel);
+    midBell.clearSignalState (channel);
+    highBell.clearSignalState (channel);
+    highPass.clearSignalState (channel);
+    lowPass.clearSignalState (channel);
+    tiltEq.clearSignalState (channel);
 }
 
 // Runs the chain over a block of any length in pieces of at most the

@@ -66,14 +66,17 @@ private:
     void processPiece (juce::dsp::AudioBlock<double> block, const ChainSettings& settings) noexcept;
     void followGainStage (bool on) noexcept;
     void resetSmoothers() noexcept;
-    bool hasFiniteFilterState() const noexcept;
-    void clearSignalState() noexcept;
+    void loadLanes (int pair, const ChainSettings& settings) noexcept;
+    void storeLanes (int pair) noexcept;
+    bool hasFiniteFilterState (int channel) const noexcept;
+    void clearSignalState (int channel) noexcept;
 
     int maximumBlock = 0;
     int preparedChannels = 0;
     bool gainStageApplied = false;
     juce::AudioBuffer<double> floatScratch;
     LatencyDelay bypassDelay;
+    FilterLanes lanes;
 };
 
 } // namespace kestrum

@@ -33,17 +33,16 @@ struct SaturatedSections
             output[i] = section.processSample (saturator.processSample (input[i]));
     }
 
-    bool hasFiniteState() const noexcept
+    bool hasFiniteState (int channel) const noexcept
     {
-        for (size_t i = 0; i < sections.size(); ++i)
-            if (! sections[i].hasFiniteHistory() || ! saturators[i].hasFiniteState())
-                return false;
-        return true;
+        const auto i = static_cast<size_t> (channel);
+        return i >= sections.size() || (sections[i].hasFiniteHistory() && saturators[i].hasFiniteState());
     }
 
-    void clearSignalState() noexcept
+    void clearSignalState (int channel) noexcept
     {
-        for (size_t i = 0; i < sections.size(); ++i)
+        const auto i = static_cast<size_t> (channel);
+        if (i < sections.size())
         {
             sections[i].clearHistory();
             saturators[i].clearSignalState();

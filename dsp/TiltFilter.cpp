@@ -106,17 +106,16 @@ void TiltFilter::process (const double* input, double* output, int numSamples, i
         output[i] = high.processSample (low.processSample (input[i]));
 }
 
-bool TiltFilter::hasFiniteState() const noexcept
+bool TiltFilter::hasFiniteState (int channel) const noexcept
 {
-    for (size_t i = 0; i < lowSections.size(); ++i)
-        if (! lowSections[i].hasFiniteHistory() || ! highSections[i].hasFiniteHistory())
-            return false;
-    return true;
+    const auto i = static_cast<size_t> (channel);
+    return i >= lowSections.size() || (lowSections[i].hasFiniteHistory() && highSections[i].hasFiniteHistory());
 }
 
-void TiltFilter::clearSignalState() noexcept
+void TiltFilter::clearSignalState (int channel) noexcept
 {
-    for (size_t i = 0; i < lowSections.size(); ++i)
+    const auto i = static_cast<size_t> (channel);
+    if (i < lowSections.size())
     {
         lowSections[i].clearHistory();
         highSections[i].clearHistory();

@@ -22,8 +22,8 @@ public:
     void updateCoefficients() noexcept;
     void process (const double* input, double* output, int numSamples, int channel) noexcept;
 
-    bool hasFiniteState() const noexcept;
-    void clearSignalState() noexcept;
+    bool hasFiniteState (int channel) const noexcept;
+    void clearSignalState (int channel) noexcept;
 
     // The inverted shelf sets for the current fields.
     BiquadCoefficients designLowShelf() const noexcept;

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   juce-modules-source
-  libgtest-dev libbenchmark-dev
+  libxsimd-dev libgtest-dev libbenchmark-dev
   xvfb xauth libxtst-dev fonts-dejavu-core
 )
 

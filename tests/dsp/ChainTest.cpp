@@ -1,7 +1,7 @@
 // The processor's audio path: order, bypasses, gain stage, clamp, latency,
 // and the host contract's corners.
 
-#include "dsp/Oversampler.h"
+#include "tests/oracle/FrameworkOversampler.h"
 #include "tests/AllocationCounter.h"
 #include "tests/TestSupport.h"
 
@@ -95,7 +95,8 @@ TEST_F (Chain, PrepareSizesEveryStageAtTheOversampledRate)
 }
 
 // With every band and the tone section out, what is left is the
-// oversampler's own round trip, clamped.
+// oversampler's own round trip, clamped: the framework oversampler's, to
+// within rounding (the sums run in another order) and the float output.
 TEST_F (Chain, EverythingBypassedIsTheOversamplersPassThrough)
 {
     bypassEverything (processor);
@@ -104,7 +105,7 @@ TEST_F (Chain, EverythingBypassedIsTheOversamplersPassThrough)
     const auto input = audio;
     run (audio);
 
-    Oversampler reference;
+    oracle::FrameworkOversampler reference;
     reference.prepare (2, 256);
 
     juce::AudioBuffer<double> expected;
@@ -117,7 +118,7 @@ TEST_F (Chain, EverythingBypassedIsTheOversamplersPassThrough)
     }
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
-            ASSERT_EQ (audio.getSample (ch, i), static_cast<float> (juce::jlimit (-0.9, 1.0, expected.getSample (ch, i)))) << i;
+            ASSERT_NEAR (audio.getSample (ch, i), static_cast<float> (juce::jlimit (-0.9, 1.0, expected.getSample (ch, i))), 1.0e-7) << i;
 
     // The round trip delays by the oversampler's 94 samples.
     auto impulse = host::generateSignal ({ "impulse", 0.0, 0.5, 1 }, 48000.0, 400);

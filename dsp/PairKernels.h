@@ -1,0 +1,93 @@
+#pragma once
+
+#include "SimdPath.h"
+
+#include <cstdint>
+
+namespace kestrum
+{
+
+// The oversampled loops run on a pair of channels at once, interleaved
+// (left, right, left, right ...), so that one SIMD register of two doubles
+// holds one frame. A mono or odd last channel runs with a silent partner.
+
+// One value per channel of the pair.
+struct LanePair
+{
+    alignas (16) double lane[2] { 0.0, 0.0 };
+};
+
+struct SectionLanes
+{
+    LanePair b0, b1, b2, a1, a2, x1, x2, y1, y2;
+};
+
+struct SaturatorLanes
+{
+    LanePair drive, driveTarget, driveSmoothing, outputScale, kneeA, kneeB, transientAmount;
+    LanePair envelope, previousMagnitude;
+    int32_t rampPosition[2] { 0, 0 };
+    int32_t rampLength[2] { 0, 0 };
+    bool rampActive[2] { false, false };
+};
+
+// Everything the filters at the oversampled rate need for one pair of
+// channels, copied in from the filters before a block and back after it.
+struct FilterLanes
+{
+    SectionLanes bells[3]; // low, mid, high
+    SaturatorLanes bellSaturators[3];
+    SectionLanes highPass, lowPass, lowShelf, highShelf;
+    SaturatorLanes lowPassSaturator;
+    bool bellOn[3] { true, true, true };
+    bool toneOn = true;
+};
+
+// A half-band filter's history of interleaved frames, stored twice over
+// (frames [0, length) and again at [length, 2 length)), so the newest
+// `length` frames always lie side by side and nothing moves per sample.
+struct FrameRing
+{
+    double* data = nullptr; // 4 * length doubles
+    int length = 0;         // frames
+    int position = 0;       // the newest frame
+
+    void clear (int channel) noexcept
+    {
+        for (int i = 0; i < 2 * length; ++i)
+            data[2 * i + channel] = 0.0;
+    }
+};
+
+// The taps of one half-band design, each stored twice (one per lane).
+struct PairTaps
+{
+    const double* taps = nullptr;
+    int count = 0;
+};
+
+struct PairKernels
+{
+    // 2 x `frames` frames out of `frames` frames in.
+    void (*halfBandUp) (FrameRing& history, PairTaps taps, const double* in, double* out, int frames) noexcept;
+
+    // `frames` frames out of 2 x `frames` frames in; `odd` delays the odd
+    // input frames by the filter's centre.
+    void (*halfBandDown) (FrameRing& history, FrameRing& odd, PairTaps taps, const double* in, double* out, int frames) noexcept;
+
+    // First-order allpass y = x1 + alpha (x - y1), in place.
+    void (*allpass) (LanePair& x1, LanePair& y1, double alpha, double* frames, int count) noexcept;
+
+    // The bells, high-pass, low-pass and tilt, in place.
+    void (*filters) (FilterLanes& lanes, double* frames, int count) noexcept;
+};
+
+const PairKernels& pairKernels (SimdPath path) noexcept;
+
+namespace detail
+{
+    const PairKernels& sse2Kernels() noexcept;
+    const PairKernels& fmaKernels() noexcept;
+} // namespace detail
+
+} // namespace kestrum

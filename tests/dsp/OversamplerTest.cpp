@@ -1,0 +1,112 @@
+// The chain's oversampler against the framework's, configured as the chain
+// used it: the same up-sampled frames and the same round trip, to within
+// rounding, for one, two and three channels on every instruction set here.
+
+#include "dsp/Oversampler.h"
+#include "tests/oracle/FrameworkOversampler.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrum::test
+{
+namespace
+{
+    constexpr int block = 256;
+
+    juce::AudioBuffer<double> noise (int channels, int length, juce::int64 seed = 3)
+    {
+        juce::AudioBuffer<double> buffer (channels, length);
+        juce::Random random (seed);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (ch, i, 2.0 * random.nextDouble() - 1.0);
+        return buffer;
+    }
+
+    std::vector<SimdPath> availablePaths()
+    {
+        std::vector<SimdPath> paths;
+        for (const auto path : { SimdPath::sse2, SimdPath::fma })
+            if (isAvailable (path))
+                paths.push_back (path);
+        return paths;
+    }
+} // namespace
+
+TEST (Oversampler, HasTheFrameworksLatency)
+{
+    Oversampler ours;
+    ours.prepare (2, block);
+    oracle::FrameworkOversampler framework;
+    framework.prepare (2, block);
+    EXPECT_EQ (ours.latency(), framework.latency());
+    EXPECT_EQ (ours.latency(), 94);
+}
+
+TEST (Oversampler, UpAndDownMatchTheFrameworks)
+{
+    for (const auto path : availablePaths())
+        for (const int channels : { 1, 2, 3 })
+        {
+            Oversampler ours;
+            ours.prepare (channels, block);
+            ours.useSimdPath (path);
+            oracle::FrameworkOversampler framework;
+            framework.prepare (channels, block);
+
+            auto input = noise (channels, 8 * block);
+            auto expected = input;
+            double worstUp = 0.0, worstDown = 0.0;
+            for (int start = 0; start < input.getNumSamples(); start += block)
+            {
+                juce::dsp::AudioBlock<double> mine (input.getArrayOfWritePointers(), static_cast<size_t> (channels),
+                                                    static_cast<size_t> (start), block);
+                juce::dsp::AudioBlock<double> theirs (expected.getArrayOfWritePointers(), static_cast<size_t> (channels),
+                                                      static_cast<size_t> (start), block);
+                ours.up (mine);
+                const auto up = framework.up (theirs);
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < 8 * block; ++i)
+                        worstUp = std::max (worstUp, std::abs (ours.oversampledFrames (ch / 2)[2 * i + ch % 2]
+                                                               - up.getSample (ch, i)));
+                ours.down (mine);
+                framework.down (theirs);
+            }
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    worstDown = std::max (worstDown, std::abs (input.getSample (ch, i) - expected.getSample (ch, i)));
+            EXPECT_LT (worstUp, 1.0e-13) << nameOf (path) << ", " << channels << " channel(s)";
+            EXPECT_LT (worstDown, 1.0e-13) << nameOf (path) << ", " << channels << " channel(s)";
+        }
+}
+
+// Recovery from a bad sample resets one channel; its partner in the same
+// register must carry on exactly as if nothing had happened.
+TEST (Oversampler, ResettingAChannelLeavesItsPartnerAlone)
+{
+    Oversampler undisturbed, reset;
+    undisturbed.prepare (2, block);
+    reset.prepare (2, block);
+    auto a = noise (2, 4 * block);
+    auto b = a;
+    for (int start = 0; start < a.getNumSamples(); start += block)
+    {
+        if (start == 2 * block)
+            reset.resetChannel (0);
+        juce::dsp::AudioBlock<double> blockA (a.getArrayOfWritePointers(), 2, static_cast<size_t> (start), block);
+        juce::dsp::AudioBlock<double> blockB (b.getArrayOfWritePointers(), 2, static_cast<size_t> (start), block);
+        undisturbed.up (blockA);
+        undisturbed.down (blockA);
+        reset.up (blockB);
+        reset.down (blockB);
+    }
+    bool channelZeroChanged = false;
+    for (int i = 0; i < a.getNumSamples(); ++i)
+    {
+        ASSERT_EQ (a.getSample (1, i), b.getSample (1, i)) << i;
+        channelZeroChanged = channelZeroChanged || a.getSample (0, i) != b.getSample (0, i);
+    }
+    EXPECT_TRUE (channelZeroChanged);
+}
+
+} // namespace kestrum::test
