@@ -18,6 +18,7 @@ set(KESTRUM_SOURCES
     dsp/ProcessingChain.cpp
     dsp/SimdPath.cpp
     dsp/TiltFilter.cpp
+    editor/ArtworkStore.cpp
     editor/BackgroundComponent.cpp
     editor/KestrumEditor.cpp
     editor/OrangeLED.cpp
@@ -57,7 +58,7 @@ target_sources(Kestrum PRIVATE ${KESTRUM_SOURCES})
 # constant data. The data library must be position-independent (it ends up
 # in a shared module) and keep its symbols hidden.
 set(KESTRUM_ARTWORK
-    ${PROJECT_SOURCE_DIR}/resources/faceplate.png
+    ${PROJECT_SOURCE_DIR}/resources/faceplate.jpg
     ${PROJECT_SOURCE_DIR}/resources/flutedKnob.svg
     ${PROJECT_SOURCE_DIR}/resources/discKnob.svg
     ${PROJECT_SOURCE_DIR}/resources/darkCap.png

@@ -2,7 +2,7 @@
 
 #include "FaceplateLayout.h"
 
-#include "KestrumArtwork.h"
+#include "ArtworkStore.h"
 #include "VisibleFocusTraverser.h"
 #include "knobs/KnobFamily.h"
 #include "processor/GainProcessor.h"
@@ -30,10 +30,11 @@ namespace
 KestrumEditor::KestrumEditor (GainProcessor& processor)
     : juce::GenericAudioProcessorEditor (processor), gainProcessor (processor)
 {
-    // The image cache keeps the decoded faceplate for the next editor.
-    background = std::make_unique<BackgroundComponent> (
-        juce::ImageCache::getFromMemory (KestrumArtwork::faceplate_png, KestrumArtwork::faceplate_pngSize));
+    // Decoded once per process: the next editor opens without decoding.
+    auto* artwork = ArtworkStore::getInstance();
+    background = std::make_unique<BackgroundComponent> (artwork->faceplate(), artwork->faceplateAtEditorSize());
     background->setSize (layout::editorWidth, layout::editorHeight);
+    background->setOpaque (true); // nothing beneath it is ever painted
     addAndMakeVisible (*background);
     setSize (background->getWidth(), background->getHeight());
     setResizable (false, false);

@@ -2,6 +2,8 @@
 
 #include "TypedValue.h"
 
+#include "editor/ArtworkStore.h"
+
 #include "processor/ParameterSet.h"
 
 namespace kestrum
@@ -11,11 +13,9 @@ RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, juce::AudioParameterFloat* p
                         float minimum, float maximum, float initialValue)
     : targetParameter (parameter), rangeMinimum (minimum), rangeMaximum (maximum), style (knobStyle)
 {
-    juce::MemoryInputStream capStream (style.capPng, static_cast<size_t> (style.capPngSize), false);
-    capImage = juce::ImageFileFormat::loadFrom (capStream);
-
-    if (auto svg = juce::XmlDocument::parse (juce::String::fromUTF8 (style.bodySvg, style.bodySvgSize)))
-        bodyDrawable = juce::Drawable::createFromSVG (*svg);
+    // Decoded once per process, shared by every knob of the kind.
+    capImage = ArtworkStore::getInstance()->knobCap (style.capPng, style.capPngSize);
+    bodyDrawable = ArtworkStore::getInstance()->knobBody (style.bodySvg, style.bodySvgSize);
 
     setSize (120, 120);
 

@@ -60,7 +60,7 @@ public:
     static constexpr int readoutWidth = 50;
 
     juce::Label valueLabel;
-    std::unique_ptr<juce::Drawable> bodyDrawable;
+    const juce::Drawable* bodyDrawable = nullptr; // shared, owned by the artwork store
     juce::Slider knobSlider;
     float rotationAngle = 0.0f;
     juce::Image capImage;

@@ -2,6 +2,7 @@
 
 #include "StateRecord.h"
 
+#include "editor/ArtworkStore.h"
 #include "editor/KestrumEditor.h"
 
 namespace kestrum
@@ -21,6 +22,9 @@ GainProcessor::GainProcessor()
     : juce::AudioProcessor (stereoInAndOut()),
       parameters (ParameterSet::createAndRegister (*this))
 {
+    // Hosts ask for the editor some time after creating the instance: by
+    // then the faceplate is decoded.
+    ArtworkStore::getInstance()->prepareInBackground();
 }
 
 GainProcessor::~GainProcessor() = default;

@@ -102,7 +102,9 @@ TEST_F (Editor, PlacesEveryChildAtItsBounds)
     EXPECT_EQ (knobs[1]->valueLabel.getJustificationType(), juce::Justification (juce::Justification::centred));
     EXPECT_EQ (knobs[0]->valueLabel.getJustificationType(), juce::Label().getJustificationType());
     EXPECT_TRUE (editor->getBackground().backgroundImage.isValid());
-    EXPECT_EQ (editor->getBackground().backgroundImage.getWidth(), 3948);
+    // Twice the editor's size, for 2x displays.
+    EXPECT_EQ (editor->getBackground().backgroundImage.getWidth(), 1600);
+    EXPECT_EQ (editor->getBackground().backgroundImage.getHeight(), 1200);
 }
 
 TEST_F (Editor, OpeningWritesNothingAndShowsEveryReadout)

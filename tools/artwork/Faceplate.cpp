@@ -8,8 +8,10 @@ namespace kestrum::artwork
 {
 namespace
 {
-    constexpr int imageWidth = 3948;
-    constexpr int imageHeight = 2961;
+    // Twice the editor's size: sharp on a 2x display, and small enough to
+    // decode in a few milliseconds.
+    constexpr int imageWidth = 1600;
+    constexpr int imageHeight = 1200;
     constexpr float scale = imageWidth / 800.0f;
 
     const juce::Rectangle<float> plate (36.0f, 52.0f, 724.0f, 526.0f);
@@ -57,25 +59,32 @@ namespace
         }
     }
 
-    // Brushed metal: rows of slightly different grey, smeared along x.
+    // Brushed metal: rows of slightly different grey, smeared along x. The
+    // look was tuned at about five pixels per editor pixel; at fewer, the
+    // streaks keep their length on the plate and the per-pixel noise is
+    // turned down by as much as the fewer pixels averaged on screen let it
+    // show more.
     juce::Image brushedMetal (int width, int height)
     {
+        constexpr float tunedScale = 3948.0f / 800.0f;
+        const float smearPole = std::pow (0.97f, tunedScale / scale);
+        const float noiseScale = std::sqrt (scale / tunedScale);
         juce::Image metal (juce::Image::RGB, width, height, false);
         juce::Random random (7);
         juce::Image::BitmapData pixels (metal, juce::Image::BitmapData::writeOnly);
         std::vector<float> streak (static_cast<size_t> (width));
         for (int y = 0; y < height; ++y)
         {
-            const float row = (random.nextFloat() - 0.5f) * 9.0f;
+            const float row = (random.nextFloat() - 0.5f) * 9.0f * noiseScale;
             float smear = 0.0f;
             for (int x = 0; x < width; ++x)
             {
-                smear = 0.97f * smear + 0.03f * (random.nextFloat() - 0.5f) * 40.0f;
+                smear = smearPole * smear + (1.0f - smearPole) * (random.nextFloat() - 0.5f) * 40.0f;
                 streak[static_cast<size_t> (x)] = smear;
             }
             for (int x = 0; x < width; ++x)
             {
-                const float grain = (random.nextFloat() - 0.5f) * 3.0f;
+                const float grain = (random.nextFloat() - 0.5f) * 3.0f * noiseScale;
                 const float v = 196.0f + row + streak[static_cast<size_t> (x)] + grain;
                 const auto grey = static_cast<juce::uint8> (juce::jlimit (0.0f, 255.0f, v));
                 pixels.setPixelColour (x, y, juce::Colour (static_cast<juce::uint8> (juce::jmin (255, grey + 6)), grey,

@@ -1,7 +1,6 @@
 // kestrum-artwork: draws the faceplate, the two knob bodies and the two caps
-// into a folder. scripts/make-artwork.sh runs it and reduces the faceplate
-// to a 256-colour palette; the results are committed in resources/, so a
-// build never depends on this program.
+// into a folder. scripts/make-artwork.sh runs it; the results are committed
+// in resources/, so a build never depends on this program.
 
 #include "Caps.h"
 #include "Faceplate.h"
@@ -13,11 +12,26 @@
 
 namespace
 {
-bool writePng (const juce::Image& image, const juce::File& file)
+bool write (juce::ImageFileFormat&& format, const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
     juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.openedOk() && format.writeImageToStream (image, out);
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    return write (juce::PNGImageFormat(), image, file);
+}
+
+// The faceplate is a photograph-like picture without transparency: at high
+// quality a JPEG of it decodes in half the time of a 256-colour PNG and
+// keeps its gradients smoother.
+bool writeJpeg (const juce::Image& image, const juce::File& file)
+{
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (0.95f);
+    return write (std::move (jpeg), image, file);
 }
 } // namespace
 
@@ -38,7 +52,7 @@ int main (int argc, char* argv[])
                  && folder.getChildFile ("discKnob.svg").replaceWithText (discKnobSvg())
                  && writePng (darkCap(), folder.getChildFile ("darkCap.png"))
                  && writePng (brightCap(), folder.getChildFile ("brightCap.png"))
-                 && writePng (drawFaceplate(), folder.getChildFile ("faceplate-truecolour.png"));
+                 && writeJpeg (drawFaceplate(), folder.getChildFile ("faceplate.jpg"));
     if (! ok)
     {
         std::cerr << "kestrum-artwork: cannot write into " << folder.getFullPathName() << "\n";
