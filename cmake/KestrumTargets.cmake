@@ -27,6 +27,7 @@ set(KESTRUM_SOURCES
     knobs/RotaryKnob.cpp
     knobs/TypedValue.cpp
     processor/GainProcessor.cpp
+    processor/GuardedFloatParameter.cpp
     processor/ParameterSet.cpp
     processor/StateRecord.cpp
 )
@@ -157,8 +158,15 @@ endif()
 # Link-time optimisation where the shipped code is compiled (our library
 # and the framework beside it) and at the module's link, with the code
 # generation run in parallel. The objects also carry ordinary code, so the
-# tools and tests link them without repeating the optimisation.
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT MSVC AND NOT KESTRUM_SANITIZER)
+# tools and tests link them without repeating the optimisation. Not for
+# 32-bit MinGW: its linker reports the framework's one-definition sections
+# as defined twice when they come from link-time code.
+if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(KESTRUM_LTO_SUPPORTED OFF)
+else()
+    set(KESTRUM_LTO_SUPPORTED ON)
+endif()
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT MSVC AND NOT KESTRUM_SANITIZER AND KESTRUM_LTO_SUPPORTED)
     set(KESTRUM_LTO_FLAGS -flto=auto -ffat-lto-objects)
     target_compile_options(Kestrum PRIVATE ${KESTRUM_LTO_FLAGS})
     target_compile_options(KestrumFramework PRIVATE ${KESTRUM_LTO_FLAGS})

@@ -16,11 +16,19 @@ struct BiquadCoefficients
         return std::isfinite (b0) && std::isfinite (b1) && std::isfinite (b2) && std::isfinite (a1) && std::isfinite (a2);
     }
 
-    // The designs hold for every setting at host rates of 8 kHz and more;
-    // at a rate so low that a frequency lies past the oversampled Nyquist
-    // frequency a square root can turn negative. The section then passes the
-    // signal unchanged rather than turning it into NaN.
-    BiquadCoefficients orIdentityIfNotFinite() const noexcept { return isFinite() ? *this : BiquadCoefficients {}; }
+    // Both poles strictly inside the unit circle (the stability triangle:
+    // |a2| < 1 and |a1| < 1 + a2).
+    bool isStable() const noexcept { return std::abs (a2) < 1.0 && std::abs (a1) < 1.0 + a2; }
+
+    // The designs hold for every setting at host rates of 8 kHz and more; at
+    // a rate so low that a frequency lies past the oversampled Nyquist
+    // frequency a square root can turn negative, or the poles leave the unit
+    // circle. The section then passes the signal unchanged rather than
+    // turning it into NaN or letting it grow without bound.
+    BiquadCoefficients orIdentityIfUnusable() const noexcept
+    {
+        return isFinite() && isStable() ? *this : BiquadCoefficients {};
+    }
 };
 
 // One channel's second-order section in direct form I. A new section is the
@@ -77,7 +85,7 @@ inline void prepareSections (std::vector<BiquadSection>& sections, int numChanne
 
 inline void copyCoefficients (std::vector<BiquadSection>& sections, const BiquadCoefficients& coefficients) noexcept
 {
-    const auto usable = coefficients.orIdentityIfNotFinite();
+    const auto usable = coefficients.orIdentityIfUnusable();
     for (auto& section : sections)
         section.setCoefficients (usable);
 }

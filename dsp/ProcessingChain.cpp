@@ -6,11 +6,27 @@ namespace
 {
     using Block = juce::dsp::AudioBlock<double>;
 
-    // The lower bound is -0.9, not -1.0; a NaN sample passes unchanged.
+    // The lower bound is -0.9, not -1.0. A NaN (from a state that went bad
+    // within the block, which is then reset) leaves as silence: the host
+    // only ever gets finite samples.
     template <typename Sample>
     Sample clampToOutputRange (Sample x) noexcept
     {
-        return x > Sample (1.0) ? Sample (1.0) : (x < Sample (-0.9) ? Sample (-0.9) : x);
+        return x > Sample (1.0) ? Sample (1.0) : (x < Sample (-0.9) ? Sample (-0.9) : (x == x ? x : Sample (0)));
+    }
+
+    // A NaN or infinite input sample is taken as silence, before the bypass
+    // line or the filters hear it.
+    template <typename Sample>
+    void silenceNonFinite (const juce::dsp::AudioBlock<Sample>& block) noexcept
+    {
+        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            auto* data = block.getChannelPointer (ch);
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+                if (! std::isfinite (data[i]))
+                    data[i] = Sample (0);
+        }
     }
 
     // The smoother advances once per sample index, whatever the channel count.
@@ -139,8 +155,8 @@ void ProcessingChain::processPiece (Block block, const ChainSettings& settings) 
         bool outputFinite = true;
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
-            data[i] = clampToOutputRange (data[i]);
             outputFinite = outputFinite && std::isfinite (data[i]);
+            data[i] = clampToOutputRange (data[i]);
         }
         if (! outputFinite || ! hasFiniteFilterState (static_cast<int> (ch)))
             clearSignalState (static_cast<int> (ch));
@@ -303,6 +319,7 @@ void ProcessingChain::process (juce::AudioBuffer<double>& buffer, const ChainSet
         return;
 
     forEachPiece (buffer, channels, maximumBlock, [&] (Block piece) {
+        silenceNonFinite (piece);
         bypassDelay.process (piece, false);
         processPiece (piece, settings);
     });
@@ -318,6 +335,7 @@ void ProcessingChain::process (juce::AudioBuffer<float>& buffer, const ChainSett
         return;
 
     forEachPiece (buffer, channels, maximumBlock, [&] (juce::dsp::AudioBlock<float> piece) {
+        silenceNonFinite (piece);
         bypassDelay.process (piece, false);
 
         const auto numSamples = piece.getNumSamples();
@@ -346,14 +364,20 @@ void ProcessingChain::processBypassed (juce::AudioBuffer<float>& buffer) noexcep
 {
     if (isPrepared())
         forEachPiece (buffer, juce::jmin (buffer.getNumChannels(), preparedChannels), maximumBlock,
-                      [&] (juce::dsp::AudioBlock<float> piece) { bypassDelay.process (piece, true); });
+                      [&] (juce::dsp::AudioBlock<float> piece) {
+                          silenceNonFinite (piece);
+                          bypassDelay.process (piece, true);
+                      });
 }
 
 void ProcessingChain::processBypassed (juce::AudioBuffer<double>& buffer) noexcept
 {
     if (isPrepared())
         forEachPiece (buffer, juce::jmin (buffer.getNumChannels(), preparedChannels), maximumBlock,
-                      [&] (Block piece) { bypassDelay.process (piece, true); });
+                      [&] (Block piece) {
+                          silenceNonFinite (piece);
+                          bypassDelay.process (piece, true);
+                      });
 }
 
 } // namespace kestrum

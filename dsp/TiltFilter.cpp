@@ -86,8 +86,8 @@ BiquadCoefficients TiltFilter::designHighShelf() const noexcept
 
 void TiltFilter::updateCoefficients() noexcept
 {
-    const auto low = designLowShelf().orIdentityIfNotFinite();
-    const auto high = designHighShelf().orIdentityIfNotFinite();
+    const auto low = designLowShelf().orIdentityIfUnusable();
+    const auto high = designHighShelf().orIdentityIfUnusable();
     const auto channels = std::min (lowSections.size(), highSections.size());
     for (size_t i = 0; i < channels; ++i)
     {

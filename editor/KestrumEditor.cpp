@@ -16,7 +16,11 @@ namespace
     // The processor's buttons, in the editor's child order.
     std::array<juce::Button*, 5> litButtons (GainProcessor& p)
     {
-        return { &p.lowBellLED, &p.midBellLED, &p.highBellLED, &p.toneLED, &p.gainStageLED };
+        std::array<juce::Button*, 5> buttons {};
+        const auto switches = p.litButtonSwitches();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            buttons[i] = switches[i].first;
+        return buttons;
     }
 
     template <typename Knob>
@@ -59,10 +63,12 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
     knobs.push_back (makeKnob<KnobHiPass> (p.highPassCutoff));
     knobs.push_back (makeKnob<KnobTone> (p.tiltGain));
 
-    for (size_t i = 0; i < knobs.size(); ++i)
+    for (auto& knobPointer : knobs)
     {
-        auto& knob = *knobs[i];
-        const auto& place = layout::knobPlaces[i];
+        auto& knob = *knobPointer;
+        const auto* found = layout::placeFor (layout::knobPlaces, knob.targetParameter->getParameterID());
+        jassert (found != nullptr);
+        const auto& place = found != nullptr ? *found : layout::knobPlaces[0];
         knob.setTopLeftPosition (place.x, place.y);
         addAndMakeVisible (knob);
         knob.valueLabel.setBounds (place.readout.x, place.readout.y, place.readout.width, place.readout.height);
@@ -71,14 +77,15 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
             knob.valueLabel.setJustificationType (juce::Justification::centred);
     }
 
-    const auto buttons = litButtons (processor);
-    for (size_t i = 0; i < buttons.size(); ++i)
+    for (const auto& [button, toggle] : processor.litButtonSwitches())
     {
-        const auto& b = layout::buttonBounds[i];
-        buttons[i]->setTopLeftPosition (b.x, b.y);
-        buttons[i]->removeListener (&processor); // never registered twice
-        buttons[i]->addListener (&processor);
-        addAndMakeVisible (*buttons[i]);
+        const auto* place = layout::placeFor (layout::buttonBounds, toggle->getParameterID());
+        jassert (place != nullptr);
+        if (place != nullptr)
+            button->setTopLeftPosition (place->x, place->y);
+        button->removeListener (&processor); // never registered twice
+        button->addListener (&processor);
+        addAndMakeVisible (*button);
     }
     processor.updateButtonLights();
 

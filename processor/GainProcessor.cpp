@@ -124,17 +124,18 @@ bool GainProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 
 // A click inverts the button's switch inside a change gesture, so hosts
 // record it. The audio thread follows the gain stage by itself.
+std::array<std::pair<juce::Button*, juce::AudioParameterBool*>, 5> GainProcessor::litButtonSwitches()
+{
+    return { { { &lowBellLED, parameters.lowBellBypass },
+               { &midBellLED, parameters.midBellBypass },
+               { &highBellLED, parameters.highBellBypass },
+               { &toneLED, parameters.toneBypass },
+               { &gainStageLED, parameters.gainStageOn } } };
+}
+
 void GainProcessor::buttonClicked (juce::Button* button)
 {
-    const std::pair<juce::Button*, juce::AudioParameterBool*> switches[] = {
-        { &lowBellLED, parameters.lowBellBypass },
-        { &midBellLED, parameters.midBellBypass },
-        { &highBellLED, parameters.highBellBypass },
-        { &toneLED, parameters.toneBypass },
-        { &gainStageLED, parameters.gainStageOn },
-    };
-
-    for (const auto& [candidate, parameter] : switches)
+    for (const auto& [candidate, parameter] : litButtonSwitches())
         if (button == candidate)
         {
             parameter->beginChangeGesture();

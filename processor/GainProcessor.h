@@ -6,6 +6,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <utility>
+
 namespace kestrum
 {
 
@@ -53,6 +56,10 @@ public:
     // Lights each button from its switch: a bypass button while its band or
     // section works, the gain-stage button while the stage is on.
     void updateButtonLights();
+
+    // Each lit button with the switch it flips (the editor places a button
+    // by its switch's id).
+    std::array<std::pair<juce::Button*, juce::AudioParameterBool*>, 5> litButtonSwitches();
 
     ProcessingChain chain;
 

@@ -1,37 +1,53 @@
 #include "ParameterSet.h"
 
+#include "GuardedFloatParameter.h"
+
 namespace kestrum
 {
 
 ParameterSet ParameterSet::createAndRegister (juce::AudioProcessor& processor)
 {
-    std::array<juce::AudioParameterFloat*, continuousParameterSpecs.size()> continuous {};
-    for (size_t i = 0; i < continuousParameterSpecs.size(); ++i)
-    {
-        const auto& spec = continuousParameterSpecs[i];
-        auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec.id, parameterVersionHint },
-                                                                      spec.name,
-                                                                      spec.minimum,
-                                                                      spec.maximum,
-                                                                      spec.defaultValue);
-        continuous[i] = parameter.get();
-        processor.addParameter (parameter.release());
-    }
+    for (const auto& spec : continuousParameterSpecs)
+        processor.addParameter (new GuardedFloatParameter (juce::ParameterID { spec.id, parameterVersionHint }, spec.name,
+                                                           spec.minimum, spec.maximum, spec.defaultValue));
+    for (const auto& spec : switchParameterSpecs)
+        processor.addParameter (new juce::AudioParameterBool (juce::ParameterID { spec.id, parameterVersionHint }, spec.name, false));
 
-    std::array<juce::AudioParameterBool*, switchParameterSpecs.size()> switches {};
-    for (size_t i = 0; i < switchParameterSpecs.size(); ++i)
-    {
-        const auto& spec = switchParameterSpecs[i];
-        auto parameter = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { spec.id, parameterVersionHint },
-                                                                     spec.name,
-                                                                     false);
-        switches[i] = parameter.get();
-        processor.addParameter (parameter.release());
-    }
-
-    return { continuous[0], continuous[1], continuous[2], continuous[3], continuous[4], continuous[5],
-             continuous[6], continuous[7], continuous[8], continuous[9], continuous[10], continuous[11],
-             switches[0],   switches[1],   switches[2],   switches[3],   switches[4] };
+    // Each field by its id, never by its place in the table: reordering the
+    // table can then change only the host order, never what a field means.
+    ParameterSet set;
+    auto floatWithId = [&processor] (const char* id) {
+        for (auto* parameter : processor.getParameters())
+            if (auto* continuous = dynamic_cast<juce::AudioParameterFloat*> (parameter); continuous != nullptr && continuous->getParameterID() == id)
+                return continuous;
+        jassertfalse;
+        return static_cast<juce::AudioParameterFloat*> (nullptr);
+    };
+    auto switchWithId = [&processor] (const char* id) {
+        for (auto* parameter : processor.getParameters())
+            if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter); toggle != nullptr && toggle->getParameterID() == id)
+                return toggle;
+        jassertfalse;
+        return static_cast<juce::AudioParameterBool*> (nullptr);
+    };
+    set.lowBellFrequency = floatWithId ("lowbellfrequency");
+    set.lowBellGain = floatWithId ("lowbellgain");
+    set.lowBellBandwidth = floatWithId ("lowbellbandwith");
+    set.midBellFrequency = floatWithId ("midbellfrequency");
+    set.midBellGain = floatWithId ("midbellgain");
+    set.midBellBandwidth = floatWithId ("midbellbandwith");
+    set.highBellFrequency = floatWithId ("highbellfrequency");
+    set.highBellGain = floatWithId ("highbellgain");
+    set.highBellBandwidth = floatWithId ("highbellbandwith");
+    set.highPassCutoff = floatWithId ("highpasscutoff");
+    set.lowPassCutoff = floatWithId ("lowpasscutoff");
+    set.tiltGain = floatWithId ("tiltgain");
+    set.lowBellBypass = switchWithId ("lowbellBypass");
+    set.midBellBypass = switchWithId ("midbellBypass");
+    set.highBellBypass = switchWithId ("highbellBypass");
+    set.toneBypass = switchWithId ("toneBypass");
+    set.gainStageOn = switchWithId ("gainstageOn");
+    return set;
 }
 
 juce::AudioParameterFloat* ParameterSet::continuous (juce::StringRef id) const

@@ -76,7 +76,8 @@ struct ParameterSet
     juce::AudioParameterBool* toneBypass = nullptr;
     juce::AudioParameterBool* gainStageOn = nullptr;
 
-    // Creates the seventeen parameters in host order and registers them.
+    // Creates the seventeen parameters in host order, registers them and
+    // binds each field to the parameter with its id.
     static ParameterSet createAndRegister (juce::AudioProcessor& processor);
 
     // The parameter that carries `id`, or null.

@@ -1,8 +1,10 @@
 // Counts every heap allocation of the current thread: the global operator
 // new is replaced, and so are the C allocation functions, since the
 // framework's buffers allocate with malloc directly (with glibc, which lets
-// them be replaced). Under the sanitizers, which bring allocators of their
-// own, only operator new is counted.
+// them be replaced). Under ThreadSanitizer, which brings an allocator of its
+// own, only operator new is counted. Under AddressSanitizer nothing is
+// replaced at all (a replaced operator new would switch off its checks of
+// new and delete), and the counting tests skip.
 
 #include "AllocationCounter.h"
 
@@ -73,6 +75,9 @@ void free (void* p) { __libc_free (p); }
 #define KESTRUM_RAW_FREE std::free
 #endif
 
+#if ! defined(__SANITIZE_ADDRESS__)
+ #define KESTRUM_COUNT_ALLOCATIONS 1
+
 namespace
 {
 void* allocate (std::size_t size)
@@ -114,6 +119,9 @@ void operator delete (void* p, std::align_val_t) noexcept { release (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+#else
+ #define KESTRUM_COUNT_ALLOCATIONS 0
+#endif
 
 namespace kestrum::test
 {
@@ -129,5 +137,7 @@ CountAllocations::~CountAllocations() { counting = false; }
 std::size_t CountAllocations::count() const { return allocations; }
 
 bool CountAllocations::seesCAllocations() { return KESTRUM_COUNT_C_ALLOCATIONS != 0; }
+
+bool CountAllocations::available() { return KESTRUM_COUNT_ALLOCATIONS != 0; }
 
 } // namespace kestrum::test

@@ -16,6 +16,9 @@ public:
 
     // False under the sanitizers, whose allocators count only operator new.
     static bool seesCAllocations();
+
+    // False under AddressSanitizer, where nothing is counted.
+    static bool available();
 };
 
 } // namespace kestrum::test

@@ -5,6 +5,7 @@
 #include "tools/host/AudioFiles.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -270,10 +271,22 @@ protected:
         writeBytes (file ("noise.state"), noise);
         writeBytes (file ("zeros.state"), juce::MemoryBlock (10, true));
         file ("empty-folder").createDirectory();
+        // A pipe: not a regular file, and anything written into it can be
+        // read back here.
+        ::mkfifo (file ("pipe").getFullPathName().toRawUTF8(), 0600);
+        pipeReader = ::open (file ("pipe").getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
         before = listing();
     }
 
+    void TearDown() override
+    {
+        if (pipeReader >= 0)
+            ::close (pipeReader);
+        HostTool::TearDown();
+    }
+
     juce::StringArray before;
+    int pipeReader = -1;
 };
 
 // Every failure is one line naming the problem, a non-zero exit, and the
@@ -290,6 +303,9 @@ TEST_P (HostToolErrors, FailWithOneLineAndChangeNothing)
     EXPECT_TRUE (run.output.contains (GetParam().messagePart)) << run.output;
     EXPECT_EQ (listing(), before);
     EXPECT_TRUE (file ("empty-folder").isDirectory());
+    ASSERT_GE (pipeReader, 0);
+    char byte;
+    EXPECT_LE (::read (pipeReader, &byte, 1), 0) << "something was written into the pipe";
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
@@ -321,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "StateSaveToAFolder", { "state", "save", "DIR/empty-folder" }, "is a directory" },
     BadCommand { "CsvIsAFolder", { "response", "--csv", "DIR/empty-folder" }, "is a directory" },
     BadCommand { "PngIsAFolder", { "response", "--csv", "OUT", "--png", "DIR/empty-folder" }, "is a directory" },
-    BadCommand { "OutputIsADevice", { "render", "--samples", "10", "--out", "/dev/null" }, "not a regular file" },
+    BadCommand { "OutputIsAPipe", { "render", "--samples", "10", "--out", "DIR/pipe" }, "not a regular file" },
     BadCommand { "MissingStateFile", { "state", "load", "DIR/none.state", "--out", "OUT" }, "none.state" },
     BadCommand { "StateOfRandomBytes", { "state", "load", "DIR/noise.state", "--out", "OUT" }, "not a Corvane Kestrum state" },
     BadCommand { "StateOfTenZeros", { "state", "load", "DIR/zeros.state" }, "not a Corvane Kestrum state" },

@@ -2,6 +2,7 @@
 // hosting.
 
 #include "ExpectedParameters.h"
+#include "GoldenRecord.h"
 #include "TestSupport.h"
 
 #include "tools/host/FactoryReader.h"
@@ -186,6 +187,84 @@ TEST (HostedBundle, RestoresARecordWrittenByAnOlderBuild)
     EXPECT_EQ (host::findParameter (*instance, "lowbellgain")->getCurrentValueAsText(), "6.00");
     EXPECT_EQ (host::findParameter (*instance, "gainstageOn")->getCurrentValueAsText(), "On");
     EXPECT_EQ (host::findParameter (*instance, "toneBypass")->getCurrentValueAsText(), "On");
+}
+
+// A project file is outside input. A wrapper trailer whose size field claims
+// more than the data holds must not send the readers outside it (the size
+// arithmetic would wrap): the whole blob is then the plug-in's own record,
+// read as the plug-in reads any record, and a good state still loads
+// afterwards.
+TEST (HostedBundle, ATrailerClaimingMoreThanTheDataIsReadAsTheRecord)
+{
+    auto instance = loadBuiltBundle();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (host::setParameterFromText (*instance, "lowbellgain", "4"));
+    const auto good = host::componentState (*instance);
+    ASSERT_GE (good.getSize(), 53u);
+
+    auto crafted = [] (const void* prefix, size_t prefixSize, uint64_t claimedSize) {
+        juce::MemoryBlock blob (prefix, prefixSize);
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (claimedSize);
+        blob.append (&littleEndian, sizeof (littleEndian));
+        blob.append ("JUCEPrivateData", 15);
+        return blob;
+    };
+    const juce::MemoryBlock blobs[] = {
+        crafted (nullptr, 0, ~uint64_t { 0 } - 7), // wraps to a record of 8 bytes past the start
+        crafted (nullptr, 0, uint64_t { 1 } << 40),
+        crafted (good.getData(), 53, 54),           // one byte more than there is
+        crafted (good.getData(), 53, ~uint64_t { 0 }),
+    };
+    for (const auto& blob : blobs)
+    {
+        GainProcessor reader;
+        reader.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        juce::MemoryBlock expected;
+        reader.getStateInformation (expected);
+
+        host::restoreComponentState (*instance, blob);
+        const auto state = host::componentState (*instance);
+        ASSERT_GE (state.getSize(), expected.getSize());
+        EXPECT_EQ (juce::MemoryBlock (state.getData(), expected.getSize()), expected) << blob.getSize() << " bytes";
+    }
+
+    auto fresh = loadBuiltBundle();
+    ASSERT_NE (fresh, nullptr);
+    host::restoreComponentState (*fresh, good);
+    EXPECT_EQ (host::findParameter (*fresh, "lowbellgain")->getCurrentValueAsText(), "4.00");
+}
+
+// The golden record through the bundle, as a host sets and stores values:
+// each parameter, set by its id, lands at its offset, and each offset loads
+// into the parameter with its id.
+TEST (HostedBundle, TheGoldenRecordTravelsUnderTheRightIds)
+{
+    auto writer = loadBuiltBundle();
+    ASSERT_NE (writer, nullptr);
+    for (const auto& field : goldenFloats)
+        ASSERT_TRUE (host::setParameterFromText (*writer, field.id, field.text)) << field.id;
+    ASSERT_TRUE (host::setParameterFromText (*writer, "highbellBypass", "on"));
+    const auto written = host::componentState (*writer);
+    ASSERT_GE (written.getSize(), 53u);
+    for (const auto& field : goldenFloats)
+        EXPECT_NEAR (floatAt (written, field.offset), field.value, 1.0e-4f) << field.id;
+    for (const auto& toggle : goldenSwitches)
+        EXPECT_EQ (written[toggle.offset], juce::String (toggle.id) == "highbellBypass" ? 1 : 0) << toggle.id;
+
+    for (const auto& on : goldenSwitches)
+    {
+        auto reader = loadBuiltBundle();
+        ASSERT_NE (reader, nullptr);
+        auto state = goldenRecord (on.offset);
+        const auto fresh = host::componentState (*reader);
+        state.append (fresh.begin() + 53, fresh.getSize() - 53); // the wrapper's trailer
+        host::restoreComponentState (*reader, state);
+        for (const auto& field : goldenFloats)
+            EXPECT_EQ (host::findParameter (*reader, field.id)->getCurrentValueAsText(), field.text) << field.id;
+        for (const auto& toggle : goldenSwitches)
+            EXPECT_EQ (host::findParameter (*reader, toggle.id)->getCurrentValueAsText(), toggle.offset == on.offset ? "On" : "Off")
+                << toggle.id << " with " << on.id << " on";
+    }
 }
 
 } // namespace kestrum::test

@@ -85,6 +85,42 @@ TEST (ParameterSet, AssigningTheCurrentValueTellsTheHostNothing)
     EXPECT_EQ (notifications.changes[0].first, 0);
 }
 
+// A host may send NaN as a normalised value, or "nan" or "inf" as text: the
+// parameter keeps its value and the saved record stays finite.
+TEST (ParameterSet, NonFiniteValuesFromOutsideAreIgnored)
+{
+    GainProcessor processor;
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* continuous = dynamic_cast<juce::AudioParameterFloat*> (parameter);
+        if (continuous == nullptr)
+            continue;
+        const auto& range = continuous->range;
+        *continuous = range.start + 0.37f * (range.end - range.start);
+        const float kept = continuous->get();
+
+        // As the VST3 layer passes what the host sends.
+        juce::AudioProcessorParameter& fromHost = *continuous;
+        fromHost.setValue (std::numeric_limits<float>::quiet_NaN());
+        fromHost.setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        for (const char* text : { "nan", "NaN", "inf", "-inf" })
+            fromHost.setValue (fromHost.getValueForText (text));
+        EXPECT_EQ (continuous->get(), kept) << continuous->getParameterID();
+
+        fromHost.setValue (fromHost.getValueForText ("1e30")); // finite: clamped, as before
+        EXPECT_EQ (continuous->get(), range.end) << continuous->getParameterID();
+    }
+
+    juce::MemoryBlock record;
+    processor.getStateInformation (record);
+    for (size_t offset = 0; offset + 4 <= 48; offset += 4)
+    {
+        float value;
+        std::memcpy (&value, record.begin() + offset, 4);
+        EXPECT_TRUE (std::isfinite (value)) << offset;
+    }
+}
+
 TEST (ParameterSet, HostNumbersAreTheHashOfEachId)
 {
     // Stored automation depends on these exact numbers.

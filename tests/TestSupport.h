@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace kestrum::test
 {
 
@@ -53,16 +56,30 @@ struct ProcessRun
     juce::String output; // standard output and standard error together
 };
 
-// Runs a command to its end, as a user at a shell would.
+// Runs a command to its end, as a user at a shell would. A command still
+// running after a minute is killed (reading its output would otherwise wait
+// for it for ever) and reported with exit code -1.
 inline ProcessRun runProcess (const juce::StringArray& command)
 {
     juce::ChildProcess process;
     ProcessRun run;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
+
+    juce::WaitableEvent finished;
+    std::atomic<bool> killed { false };
+    std::thread watchdog ([&] {
+        if (! finished.wait (60000))
+        {
+            killed = true;
+            process.kill();
+        }
+    });
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
-    run.exitCode = static_cast<int> (process.getExitCode());
+    finished.signal();
+    watchdog.join();
+    run.exitCode = killed ? -1 : static_cast<int> (process.getExitCode());
     return run;
 }
 

@@ -1,6 +1,7 @@
 // The processor's audio path: order, bypasses, gain stage, clamp, latency,
 // and the host contract's corners.
 
+#include "dsp/TiltFilter.h"
 #include "tests/oracle/FrameworkOversampler.h"
 #include "tests/AllocationCounter.h"
 #include "tests/TestSupport.h"
@@ -318,6 +319,25 @@ TEST_F (Chain, RecoversFromANonFiniteInputSample)
     EXPECT_GT (rms (audio, 2000, 2800), 0.05);
 }
 
+// Recovery resets only the channel that went bad: its partner plays on as if
+// nothing had happened, sample for sample.
+TEST_F (Chain, ABadSampleLeavesTheOtherChannelAlone)
+{
+    prepare (48000.0, 64);
+    const auto clean = noise (4800);
+    auto spoilt = clean;
+    spoilt.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    auto reference = clean;
+    run (spoilt);
+    GainProcessor twin;
+    twin.prepareToPlay (48000.0, 64);
+    host::processInBlocks (twin, reference, 64);
+
+    for (int i = 0; i < 4800; ++i)
+        ASSERT_EQ (spoilt.getSample (1, i), reference.getSample (1, i)) << i;
+    EXPECT_NE (spoilt.getSample (0, 200), reference.getSample (0, 200));
+}
+
 TEST_F (Chain, FiniteInputHoweverLoudGivesFiniteOutput)
 {
     *processor.parameters.lowBellGain = 15.0f;
@@ -370,7 +390,56 @@ TEST_P (UnusualRate, KeepsTheOutputFinite)
             ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << GetParam() << " " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, UnusualRate, testing::Values (1000.0, 4000.0, 8000.0, 22050.0, 192000.0, 384000.0, 768000.0));
+INSTANTIATE_TEST_SUITE_P (Rates, UnusualRate, testing::Values (100.0, 200.0, 1000.0, 4000.0, 8000.0, 22050.0, 192000.0, 384000.0, 768000.0));
+
+// At such low rates some designs have poles outside the unit circle (at a
+// 100 Hz host rate the tilt's inverted low shelf at 650 Hz lies past the
+// oversampled band); those sections pass the signal unchanged, like a
+// design that is not finite.
+TEST (UnusualRate, AnUnstableDesignIsTheIdentity)
+{
+    TiltFilter tilt;
+    tilt.prepare (800.0, 1);
+    tilt.setTilt (0.0);
+    const auto designed = tilt.designLowShelf();
+    ASSERT_TRUE (designed.isFinite());
+    ASSERT_FALSE (designed.isStable());
+    const auto& section = tilt.lowSections[0];
+    EXPECT_EQ (section.b0, 1.0);
+    EXPECT_EQ (section.b1, 0.0);
+    EXPECT_EQ (section.a1, 0.0);
+    EXPECT_EQ (section.a2, 0.0);
+    EXPECT_TRUE (tilt.designHighShelf().isStable()); // the other keeps its design
+    EXPECT_NE (tilt.highSections[0].a1, 0.0);
+}
+
+// A bad input sample is silence from the start: nothing of it reaches the
+// host, processed or through the host's bypass, even in the same block.
+TEST_F (Chain, ANonFiniteInputSampleNeverReachesTheHost)
+{
+    prepare (48000.0, 512);
+    for (const bool hostBypass : { false, true })
+    {
+        auto audio = noise (1024);
+        audio.setSample (0, 600, std::numeric_limits<float>::quiet_NaN());
+        audio.setSample (1, 700, -std::numeric_limits<float>::infinity());
+        juce::MidiBuffer midi;
+        if (hostBypass)
+            processor.processBlockBypassed (audio, midi);
+        else
+            processor.processBlock (audio, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << hostBypass << " " << ch << " " << i;
+    }
+    // The dry signal still comes through around the bad samples.
+    auto audio = noise (1024);
+    audio.setSample (0, 600, std::numeric_limits<float>::quiet_NaN());
+    juce::MidiBuffer midi;
+    processor.processBlockBypassed (audio, midi);
+    EXPECT_GT (rms (audio, 800, 200), 0.05);
+    EXPECT_EQ (audio.getSample (0, 694), 0.0f); // the NaN, 94 samples late, as silence
+}
 
 // The host's bypass keeps time: the dry signal arrives exactly as late as
 // the processed one.
@@ -414,6 +483,8 @@ class NoAllocation : public testing::TestWithParam<int> {};
 // The audio thread never allocates, whatever the block size.
 TEST_P (NoAllocation, InProcessBlock)
 {
+    if (! CountAllocations::available())
+        GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     GainProcessor processor;
     *processor.parameters.lowBellGain = 3.0f;
     processor.prepareToPlay (44100.0, 512);
@@ -436,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P (BlockSizes, NoAllocation, testing::Values (1, 17, 512,
 // buffers, which take their memory from malloc.
 TEST (AllocationCounter, SeesAllocations)
 {
-    if (! CountAllocations::seesCAllocations())
+    if (! CountAllocations::seesCAllocations() || ! CountAllocations::available())
         GTEST_SKIP() << "the sanitizer's allocator is not counted";
     std::size_t counted = 0;
     {

@@ -162,14 +162,22 @@ TEST_F (Editor, AClickFlipsItsSwitchOnceAfterReopening)
     EXPECT_TRUE (processor.lowBellLED.isLit());
 }
 
+// A click on the bare faceplate goes where the editor's hit test sends it,
+// as a real click does: to whatever is topmost there, which must be the
+// faceplate itself and nothing it covers.
 TEST_F (Editor, ClickingTheFaceplateChangesNothing)
 {
     auto editor = open();
     editor->setVisible (true);
     juce::MemoryBlock before, after;
     processor.getStateInformation (before);
-    for (const auto at : { juce::Point<int> (20, 20), juce::Point<int> (400, 560), juce::Point<int> (740, 300) })
-        click (editor->getBackground(), at, {}, 2);
+    for (const auto at : { juce::Point<int> (20, 60), juce::Point<int> (400, 560), juce::Point<int> (740, 300) })
+    {
+        auto* target = editor->getComponentAt (at);
+        ASSERT_NE (target, nullptr);
+        EXPECT_EQ (target, &editor->getBackground()) << at.toString();
+        click (*target, target->getLocalPoint (editor.get(), at), {}, 2);
+    }
     processor.getStateInformation (after);
     EXPECT_EQ (before, after);
     EXPECT_EQ (editor->getComponentAt (400, 560), &editor->getBackground());

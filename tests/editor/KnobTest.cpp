@@ -181,8 +181,8 @@ TEST (Knob, IsNotMovedFromOutsideDuringAGesture)
 
 TEST (Knob, WithoutAParameterItTurnsNothing)
 {
-    const KnobTone knob (nullptr, -3.0f, 3.0f, 0.0f);
-    auto& slider = const_cast<juce::Slider&> (knob.knobSlider);
+    KnobTone knob (nullptr, -3.0f, 3.0f, 0.0f);
+    auto& slider = knob.knobSlider;
     const auto label = knob.valueLabel.getText();
     slider.setValue (2.0, juce::sendNotificationSync);
     EXPECT_EQ (knob.valueLabel.getText(), label);
