@@ -173,6 +173,13 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT MSVC AND NOT KESTRUM_SANITIZER AN
     target_link_options(Kestrum_VST3 PRIVATE -flto=auto)
 endif()
 
+# With clang the sanitizer runtimes live in the executable that loads the
+# module, so a sanitizer build's module is allowed undefined symbols (the
+# framework links plug-ins with --no-undefined).
+if(KESTRUM_SANITIZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_link_options(Kestrum_VST3 PRIVATE -Wl,-z,undefs)
+endif()
+
 # Where the build puts the bundle (the folder that hosts load).
 set(KESTRUM_BUNDLE_PATH "${CMAKE_BINARY_DIR}/Kestrum_artefacts/$<CONFIG>/VST3/Corvane Kestrum.vst3")
 

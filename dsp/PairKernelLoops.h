@@ -140,8 +140,8 @@ namespace
             // Frames q and q + 1 from the newest, and the same from the far
             // end (last - q). The later pair's tap m takes near (m) and
             // far (m); the earlier pair's takes near (m + 2) and far (m - 2).
-            auto near = [h] (int q) { return load (h + 2 * q); };
-            auto far = [h, last] (int q) { return load (h + 2 * (last - q)); };
+            auto near = [=] (int q) { return load (h + 2 * q); };
+            auto far = [=] (int q) { return load (h + 2 * (last - q)); };
 
             // Taps 0 and 1: the four frames just pushed come from registers
             // (a load of frames stored one by one waits for the stores).
@@ -342,8 +342,8 @@ namespace
         {
             const int n = Taps > 0 ? Taps : count;
             const int last = 2 * n - 1;
-            auto near = [h] (int q) { return load (h + 2 * q); };
-            auto far = [h, last] (int q) { return load (h + 2 * (last - q)); };
+            auto near = [=] (int q) { return load (h + 2 * q); };
+            auto far = [=] (int q) { return load (h + 2 * (last - q)); };
             // later tap m: near (m) + far (m); earlier tap m: near (m + 1) + far (m - 1)
             Frame nearM = near (0), farBack = far (-1);
             Frame laterEven (0.0), laterOdd (0.0), earlierEven (0.0), earlierOdd (0.0);

@@ -3,6 +3,8 @@
 #include "FaceplateLayout.h"
 #include "KestrumArtwork.h"
 
+#include <system_error>
+
 namespace kestrum
 {
 
@@ -11,8 +13,7 @@ JUCE_IMPLEMENT_SINGLETON (ArtworkStore)
 ArtworkStore::~ArtworkStore()
 {
     // The job writes into this object: it must be over before it goes.
-    if (decoding)
-        decoded.wait();
+    finishBackgroundWork();
     clearSingletonInstance();
 }
 
@@ -62,27 +63,33 @@ ArtworkStore::Faceplates ArtworkStore::decodeFaceplates()
 
 void ArtworkStore::prepareInBackground()
 {
-    if (decoding || faceplates.full.isValid())
+    if (job.joinable() || faceplates.full.isValid())
         return;
-    decoding = true;
-    if (! juce::Thread::launch ([this] {
+    try
+    {
+        job = std::thread ([this] {
             fromBackground = decodeFaceplates();
             loadTypefaces();
-            decoded.signal();
-        }))
+        });
+    }
+    catch (const std::system_error&)
     {
-        decoding = false; // no thread: the first editor decodes it itself
+        // No thread: the first editor decodes the faceplate itself.
+    }
+}
+
+void ArtworkStore::finishBackgroundWork()
+{
+    if (job.joinable())
+    {
+        job.join();
+        faceplates = std::move (fromBackground);
     }
 }
 
 void ArtworkStore::collectFaceplates()
 {
-    if (decoding)
-    {
-        decoded.wait();
-        decoding = false;
-        faceplates = std::move (fromBackground);
-    }
+    finishBackgroundWork();
     if (! faceplates.full.isValid())
         faceplates = decodeFaceplates();
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <thread>
 #include <memory>
 
 namespace kestrum
@@ -24,6 +25,11 @@ public:
 
     // Starts decoding the faceplate unless that has begun already.
     void prepareInBackground();
+
+    // Waits for that decoding, if it is running (the result is kept). A
+    // processor going away calls it: no thread of the module may outlive
+    // the last instance, since the host may then unload the module.
+    void finishBackgroundWork();
 
     // The faceplate at twice the editor's size (waits for the background
     // job if it is still running), and the same at the editor's size for
@@ -47,9 +53,8 @@ private:
     };
     static Faceplates decodeFaceplates();
 
-    bool decoding = false;
-    juce::WaitableEvent decoded;
-    Faceplates fromBackground; // written by the job before it signals
+    std::thread job;
+    Faceplates fromBackground; // written by the job, read after it is joined
     Faceplates faceplates;
     std::map<const char*, std::unique_ptr<juce::Drawable>> bodies;
     std::map<const char*, juce::Image> caps;

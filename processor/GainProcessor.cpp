@@ -27,7 +27,11 @@ GainProcessor::GainProcessor()
     ArtworkStore::getInstance()->prepareInBackground();
 }
 
-GainProcessor::~GainProcessor() = default;
+GainProcessor::~GainProcessor()
+{
+    if (auto* artwork = ArtworkStore::getInstanceWithoutCreating())
+        artwork->finishBackgroundWork();
+}
 
 const juce::String GainProcessor::getName() const { return "Gain PlugIn"; }
 

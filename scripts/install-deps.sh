@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   juce-modules-source
   libxsimd-dev libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth libxtst-dev fonts-dejavu-core
 )
 

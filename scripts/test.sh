@@ -1,26 +1,68 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine as the main job does, builds the Linux module and
-# cross-builds the Windows ones, runs every test under ThreadSanitizer, then
-# every test of the Release build (the Windows modules checked from here
-# among them) and the Windows modules' own tests under Wine.
+# cross-builds the Windows ones, then checks:
+#   - every test under ThreadSanitizer (build-tsan/), then the stress run;
+#   - every test under AddressSanitizer and UndefinedBehaviorSanitizer with
+#     clang (build-asan/), the stress run, and both fuzz targets for a
+#     bounded time over a copy of the committed corpus;
+#   - every test of the Release build (the Windows modules checked from here
+#     among them), and the Windows modules' own tests under Wine;
+#   - the Release bundle through pluginval at strictness 10, editor included.
+# Any sanitizer report, fuzzer finding or failed check fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+fuzz_seconds=${KESTRUM_FUZZ_SECONDS:-60}
+stress_seconds=${KESTRUM_STRESS_SECONDS:-20}
+xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp")
 
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build-windows.sh" "$root/build-windows"
 bash "$root/scripts/build.sh" "$root/build" -DKESTRUM_WINDOWS_BUILD="$root/build-windows"
 
+echo "== ThreadSanitizer"
 tsan="$root/build-tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTRUM_SANITIZER=thread -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$tsan" -j"$jobs" --target kestrum_tests
-TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir "$tsan" --output-on-failure -j"$jobs"
+cmake --build "$tsan" -j"$jobs" --target kestrum_tests kestrum_stress
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
+ctest --test-dir "$tsan" --output-on-failure -j"$jobs"
+"${xvfb[@]}" "$tsan/tests/kestrum_stress" "$stress_seconds" 3
+unset TSAN_OPTIONS
 
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+asan="$root/build-asan"
+cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DKESTRUM_SANITIZER=address,undefined -DKESTRUM_FUZZERS=ON -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$asan" -j"$jobs" --target kestrum_tests kestrum_stress kestrum_fuzz_record kestrum_fuzz_state
+# Leaks are not reported: the framework's singletons and the system's font
+# and X libraries keep memory until exit by design.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+ctest --test-dir "$asan" --output-on-failure -j"$jobs"
+"${xvfb[@]}" "$asan/tests/kestrum_stress" "$stress_seconds" 3
+for target in record state; do
+  work=$(mktemp -d)
+  cp "$root/tests/fuzz/corpus/$target/"* "$work/"
+  (cd "$work" && "$asan/tests/fuzz/kestrum_fuzz_$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+      -artifact_prefix="$work/" . 2>&1 | grep -E "^(#|stat::|Done|==|SUMMARY|INFO: )" | tail -8)
+  if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
+    echo "kestrum_fuzz_$target found an input that fails: $(ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null)"
+    exit 1
+  fi
+  rm -rf "$work"
+done
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+echo "== Release"
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 # One X server for all the Wine runs of a module's tests, so that the
 # prefix's background processes keep theirs until the end.
 for arch in x86_64 i686; do
-  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-      ctest --test-dir "$root/build-windows/$arch" --output-on-failure -j"$jobs"
+  "${xvfb[@]}" ctest --test-dir "$root/build-windows/$arch" --output-on-failure -j"$jobs"
 done
+
+echo "== pluginval"
+pluginval=$(bash "$root/../shared/pluginval/build.sh" "$root/build-pluginval" | tail -1)
+"${xvfb[@]}" "$pluginval" --strictness-level 10 --validate "$root/build/Kestrum_artefacts/Release/VST3/Corvane Kestrum.vst3"

@@ -11,6 +11,16 @@
 #include <cstdlib>
 #include <new>
 
+// GCC says which sanitizer is on by a macro, clang by a feature test.
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) && ! defined(__SANITIZE_ADDRESS__)
+  #define __SANITIZE_ADDRESS__ 1
+ #endif
+ #if __has_feature(thread_sanitizer) && ! defined(__SANITIZE_THREAD__)
+  #define __SANITIZE_THREAD__ 1
+ #endif
+#endif
+
 #if defined(__GLIBC__) && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
  #define KESTRUM_COUNT_C_ALLOCATIONS 1 // through glibc's own entry points
 #else
@@ -22,7 +32,7 @@ namespace
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 
-inline void noteAllocation() noexcept
+[[maybe_unused]] inline void noteAllocation() noexcept
 {
     if (counting)
         ++allocations;

@@ -261,7 +261,8 @@ protected:
         // Everything up to and including the data chunk's header, no samples.
         auto header = firstBytes (good, 200);
         const auto* begin = static_cast<const char*> (header.getData());
-        const auto* data = std::search (begin, begin + header.getSize(), "data", "data" + 4);
+        const char tag[] = "data";
+        const auto* data = std::search (begin, begin + header.getSize(), tag, tag + 4);
         header.setSize (static_cast<size_t> (data - begin) + 8);
         writeBytes (file ("header-only.wav"), header);
 
