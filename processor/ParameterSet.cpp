@@ -16,20 +16,16 @@ ParameterSet ParameterSet::createAndRegister (juce::AudioProcessor& processor)
     // Each field by its id, never by its place in the table: reordering the
     // table can then change only the host order, never what a field means.
     ParameterSet set;
-    auto floatWithId = [&processor] (const char* id) {
+    auto withId = [&processor] (auto* kind, const char* id) {
+        using Parameter = std::remove_pointer_t<decltype (kind)>;
         for (auto* parameter : processor.getParameters())
-            if (auto* continuous = dynamic_cast<juce::AudioParameterFloat*> (parameter); continuous != nullptr && continuous->getParameterID() == id)
-                return continuous;
+            if (auto* typed = dynamic_cast<Parameter*> (parameter); typed != nullptr && typed->getParameterID() == id)
+                return typed;
         jassertfalse;
-        return static_cast<juce::AudioParameterFloat*> (nullptr);
+        return static_cast<Parameter*> (nullptr);
     };
-    auto switchWithId = [&processor] (const char* id) {
-        for (auto* parameter : processor.getParameters())
-            if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter); toggle != nullptr && toggle->getParameterID() == id)
-                return toggle;
-        jassertfalse;
-        return static_cast<juce::AudioParameterBool*> (nullptr);
-    };
+    auto floatWithId = [&withId] (const char* id) { return withId (static_cast<juce::AudioParameterFloat*> (nullptr), id); };
+    auto switchWithId = [&withId] (const char* id) { return withId (static_cast<juce::AudioParameterBool*> (nullptr), id); };
     set.lowBellFrequency = floatWithId ("lowbellfrequency");
     set.lowBellGain = floatWithId ("lowbellgain");
     set.lowBellBandwidth = floatWithId ("lowbellbandwith");

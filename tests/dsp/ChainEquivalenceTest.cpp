@@ -7,6 +7,8 @@
 #include "dsp/ProcessingChain.h"
 #include "tests/oracle/ReferenceChain.h"
 
+#include "tests/dsp/SimdPaths.h"
+
 #include <gtest/gtest.h>
 
 namespace kestrum::test
@@ -90,15 +92,6 @@ namespace
             start += size;
         }
         return output;
-    }
-
-    std::vector<SimdPath> availablePaths()
-    {
-        std::vector<SimdPath> paths;
-        for (const auto path : { SimdPath::sse2, SimdPath::fma })
-            if (isAvailable (path))
-                paths.push_back (path);
-        return paths;
     }
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "dsp/Oversampler.h"
 #include "tests/oracle/FrameworkOversampler.h"
 
+#include "tests/dsp/SimdPaths.h"
+
 #include <gtest/gtest.h>
 
 namespace kestrum::test
@@ -21,15 +23,6 @@ namespace
             for (int i = 0; i < length; ++i)
                 buffer.setSample (ch, i, 2.0 * random.nextDouble() - 1.0);
         return buffer;
-    }
-
-    std::vector<SimdPath> availablePaths()
-    {
-        std::vector<SimdPath> paths;
-        for (const auto path : { SimdPath::sse2, SimdPath::fma })
-            if (isAvailable (path))
-                paths.push_back (path);
-        return paths;
     }
 } // namespace
 
