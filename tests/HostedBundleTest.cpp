@@ -183,7 +183,7 @@ TEST (HostedBundle, RestoresARecordWrittenByAnOlderBuild)
     old.copyFrom (&six, 0, 4);
     old[48] = 1;
 
-    ASSERT_TRUE (host::restoreComponentState (*instance, old));
+    host::restoreComponentState (*instance, old);
     EXPECT_EQ (host::findParameter (*instance, "lowbellgain")->getCurrentValueAsText(), "6.00");
     EXPECT_EQ (host::findParameter (*instance, "gainstageOn")->getCurrentValueAsText(), "On");
     EXPECT_EQ (host::findParameter (*instance, "toneBypass")->getCurrentValueAsText(), "On");

@@ -178,7 +178,7 @@ juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
     return state;
 }
 
-juce::Result restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
 {
     juce::XmlElement xml (hostStateTag);
     xml.createNewChildElement (componentStateTag)->addTextElement (state.toBase64Encoding());
@@ -186,7 +186,6 @@ juce::Result restoreComponentState (juce::AudioPluginInstance& instance, const j
     juce::MemoryBlock hostState;
     juce::AudioProcessor::copyXmlToBinary (xml, hostState);
     instance.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
-    return juce::Result::ok();
 }
 
 int componentLatency (juce::AudioPluginInstance& instance)

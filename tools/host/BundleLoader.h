@@ -52,8 +52,9 @@ juce::MemoryBlock componentState (juce::AudioPluginInstance& instance);
 
 // Hands a component state to the instance through the host's own state call,
 // which passes it to the component and the controller and refreshes the
-// host's parameter values.
-juce::Result restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
+// host's parameter values. That call reports nothing: what the instance
+// made of the state shows only in what it holds afterwards.
+void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
 
 // The latency the component reports right now. The framework's host copy of
 // the value only catches up once its message loop has run.
