@@ -243,7 +243,8 @@ namespace
     struct PackedFilters;
 
     // Arch: the two-lane set every loop uses. Wide, if not void: a
-    // four-lane set the half-band filters use for two outputs at once.
+    // four-lane set the half-band filters use for two and four outputs at
+    // once, and the filters for two stages at once.
     template <class Arch, class Wide = void>
     struct Loops
     {
@@ -309,8 +310,8 @@ namespace
 
         // Down-sampling by two, polyphase: each output needs the even taps
         // over the even input frames, plus the middle tap (0.5) over the odd
-        // input frame of n + 1 outputs ago (the odd history holds n + 2
-        // frames, newest first). Only kept outputs are computed.
+        // input frame of n + 1 outputs ago (the odd history holds at least
+        // n + 2 frames, newest first). Only kept outputs are computed.
         template <int Taps>
         static void halfBandDownFixed (FrameRing& history, FrameRing& odd, PairTaps taps, const double* in, double* out, int frames) noexcept
         {
@@ -329,9 +330,6 @@ namespace
             odd.position = oddPosition;
         }
 
-        // The designs in use have 30 taps (two stages each way and the first
-        // up-sampler) and 20 (the last down-sampler); a fixed count lets the
-        // compiler unroll the sum. Any other count takes the general loop.
         // Two outputs at a time on two lanes: after two pushes, the earlier
         // output's history is the later one's moved on by a frame, so the
         // later output's tap m and the earlier one's tap m - 1 read the same
@@ -468,6 +466,9 @@ namespace
             halfBandDownFixed<Taps> (history, odd, taps, in, out, frames);
         }
 
+        // The designs in use have 30 taps (two stages each way and the first
+        // up-sampler) and 20 (the last down-sampler); a fixed count lets the
+        // compiler unroll the sum. Any other count takes the general loop.
         static void halfBandUp (FrameRing& history, PairTaps taps, const double* in, double* out, int frames) noexcept
         {
             if (taps.count == 30)
