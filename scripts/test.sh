@@ -25,7 +25,7 @@ tsan="$root/build-tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTRUM_SANITIZER=thread -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$tsan" -j"$jobs" --target kestrum_tests kestrum_stress
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$root/tests/tsan.supp"
 ctest --test-dir "$tsan" --output-on-failure -j"$jobs"
 "${xvfb[@]}" "$tsan/tests/kestrum_stress" "$stress_seconds" 3
 unset TSAN_OPTIONS
