@@ -42,6 +42,16 @@ void setUp (kestrum::GainProcessor& processor)
     *processor.parameters.tiltGain = 1.0f;
 }
 
+// Every band and the tone section on, the layout and instruction set given.
+void prepare (kestrum::GainProcessor& processor, double sampleRate, int blockSize, int channels, SimdPath path)
+{
+    const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    processor.setBusesLayout ({ { layout }, { layout } });
+    setUp (processor);
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.chain.oversampler.useSimdPath (path);
+}
+
 // Arguments: rate, block, channels, instruction set.
 void processBlock (benchmark::State& state)
 {
@@ -54,11 +64,7 @@ void processBlock (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI framework;
 
     kestrum::GainProcessor processor;
-    const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    processor.setBusesLayout ({ { layout }, { layout } });
-    setUp (processor);
-    processor.prepareToPlay (sampleRate, blockSize);
-    processor.chain.oversampler.useSimdPath (path);
+    prepare (processor, sampleRate, blockSize, channels, path);
 
     const auto input = noiseBlock (channels, blockSize);
     auto buffer = input;
@@ -158,11 +164,7 @@ void versusFrameworkOversampler (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI framework;
 
     kestrum::GainProcessor processor;
-    const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    processor.setBusesLayout ({ { layout }, { layout } });
-    setUp (processor);
-    processor.prepareToPlay (sampleRate, blockSize);
-    processor.chain.oversampler.useSimdPath (path);
+    prepare (processor, sampleRate, blockSize, channels, path);
 
     kestrum::oracle::FrameworkOversampler baseline;
     baseline.prepare (2, blockSize);
