@@ -18,6 +18,52 @@ namespace kestrum
 {
 namespace
 {
+    // A second-order section held in registers for a loop, on one pair of
+    // channels or two sections side by side. Direct form I gives y = b0 x +
+    // s1, with s1 = b1 x1 + b2 x2 - a1 y1 - a2 y2 known a sample ahead, so a
+    // sample passes through the section in one multiply-add. The loop keeps
+    // s1 and, for the sample after, s2 = b2 x1 - a2 y1 (the transposed
+    // form): the same products of the same stored samples, summed in another
+    // order, so it rounds like the direct form, with two values to carry
+    // instead of four. The direct form's history (what the block after
+    // reads, with its own coefficients) is kept up to date only in the steps
+    // that `track`; every loop tracks at least each section's last two
+    // samples.
+    template <class Register>
+    struct SectionRegisters
+    {
+        Register b0, b1, b2, a1, a2, x1, x2, y1, y2, s1, s2;
+
+        // From the coefficients and the direct form's history.
+        SectionRegisters (const std::array<Register, 9>& r) noexcept
+            : b0 (r[0]), b1 (r[1]), b2 (r[2]), a1 (r[3]), a2 (r[4]), x1 (r[5]), x2 (r[6]), y1 (r[7]), y2 (r[8]),
+              s1 (xsimd::fnma (a1, y1, xsimd::fnma (a2, y2, xsimd::fma (b2, x2, b1 * x1)))),
+              s2 (xsimd::fnma (a2, y1, b2 * x1))
+        {
+        }
+
+        // A section's lanes, in the order above.
+        static constexpr LanePair SectionLanes::*members[9] { &SectionLanes::b0, &SectionLanes::b1, &SectionLanes::b2,
+                                                             &SectionLanes::a1, &SectionLanes::a2, &SectionLanes::x1,
+                                                             &SectionLanes::x2, &SectionLanes::y1, &SectionLanes::y2 };
+
+        template <bool track = true>
+        Register process (const Register& x) noexcept
+        {
+            const Register y = xsimd::fma (b0, x, s1);
+            s1 = xsimd::fnma (a1, y, xsimd::fma (b1, x, s2));
+            s2 = xsimd::fnma (a2, y, b2 * x);
+            if constexpr (track)
+            {
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+            }
+            return y;
+        }
+    };
+
     // The half-band filters two outputs at a time on a four-lane set. After
     // two frames are pushed, the history seen by the later output starts
     // one frame before the earlier one's, so one four-lane load at frame j
@@ -150,6 +196,7 @@ namespace
             Two farBack2 = far (-2), farBack1 = far (-1);
             Two laterEven (0.0), laterOdd (0.0), earlierEven (0.0), earlierOdd (0.0);
             int m = 0;
+#pragma GCC unroll 16
             for (; m + 1 < n; m += 2)
             {
                 const Two near2 = m == 0 ? pushedEarlier : near (m + 2);
@@ -259,7 +306,7 @@ namespace
 
         // Writes the newest frame into both copies of the history and
         // returns where the newest `length` frames start (newest first).
-        static const double* push (FrameRing& ring, int& position, const Frame& x) noexcept
+        [[gnu::always_inline]] static const double* push (FrameRing& ring, int& position, const Frame& x) noexcept
         {
             position = position == 0 ? ring.length - 1 : position - 1;
             store (ring.data + 2 * position, x);
@@ -504,37 +551,24 @@ namespace
             store (y1Lanes, y1);
         }
 
-        // A second-order section in direct form I, held in registers for
-        // the loop. The current input enters the sum last: everything else
-        // is known a sample ahead, so a sample passes through the section
-        // in one multiply-add instead of a chain of five operations.
-        struct Section
+        struct Section : SectionRegisters<Frame>
         {
-            Frame b0, b1, b2, a1, a2, x1, x2, y1, y2;
+            explicit Section (const SectionLanes& s) noexcept : SectionRegisters<Frame> (loaded (s)) {}
 
-            explicit Section (const SectionLanes& s) noexcept
-                : b0 (load (s.b0)), b1 (load (s.b1)), b2 (load (s.b2)), a1 (load (s.a1)), a2 (load (s.a2)),
-                  x1 (load (s.x1)), x2 (load (s.x2)), y1 (load (s.y1)), y2 (load (s.y2))
+            static std::array<Frame, 9> loaded (const SectionLanes& s) noexcept
             {
+                std::array<Frame, 9> r;
+                for (size_t k = 0; k < r.size(); ++k)
+                    r[k] = load (s.*SectionRegisters<Frame>::members[k]);
+                return r;
             }
 
             void storeHistory (SectionLanes& s) const noexcept
             {
-                store (s.x1, x1);
-                store (s.x2, x2);
-                store (s.y1, y1);
-                store (s.y2, y2);
-            }
-
-            Frame process (const Frame& x) noexcept
-            {
-                const Frame past = xsimd::fnma (a1, y1, xsimd::fnma (a2, y2, xsimd::fma (b2, x2, b1 * x1)));
-                const Frame y = xsimd::fma (b0, x, past);
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-                return y;
+                store (s.x1, this->x1);
+                store (s.x2, this->x2);
+                store (s.y1, this->y1);
+                store (s.y2, this->y2);
             }
         };
 
@@ -595,11 +629,15 @@ namespace
             // rearranged so that m enters each term once and last (e = m / 4
             // + c, with c known a sample ahead): the numerator and the
             // divisor are then one multiply-add each, side by side.
+            //
+            // Without a fade-in the drive has settled (see drivesAreSettled):
+            // its update would leave it as it is, so it is skipped.
             template <bool mayRamp>
             Frame process (const Frame& x) noexcept
             {
                 const Frame half (0.5);
-                drive = xsimd::fma (driveSmoothing, drive, driveStep);
+                if constexpr (mayRamp)
+                    drive = xsimd::fma (driveSmoothing, drive, driveStep);
 
                 const Frame c = (envelope - half * previousMagnitude) * half;
                 const Frame magnitude = xsimd::abs (x);
@@ -636,33 +674,38 @@ namespace
             Section highPass (lanes.highPass), lowPass (lanes.lowPass), lowShelf (lanes.lowShelf), highShelf (lanes.highShelf);
             Saturator lowPassSaturator (lanes.lowPassSaturator);
 
-            auto group0 = [&] (const Frame& x) {
+            // `track`: whether the sections keep their direct-form history.
+            using Untracked = std::false_type;
+            using Tracked = std::true_type;
+            auto group0 = [&] (const Frame& x, auto track) {
                 if constexpr (bell0On)
-                    return bell0.process (saturator0.template process<mayRamp> (x));
+                    return bell0.template process<decltype (track)::value> (saturator0.template process<mayRamp> (x));
                 else
                     return x;
             };
-            auto group1 = [&] (const Frame& x) {
+            auto group1 = [&] (const Frame& x, auto track) {
                 if constexpr (bell1On)
-                    return bell1.process (saturator1.template process<mayRamp> (x));
+                    return bell1.template process<decltype (track)::value> (saturator1.template process<mayRamp> (x));
                 else
                     return x;
             };
-            auto group2 = [&] (const Frame& x) {
+            auto group2 = [&] (const Frame& x, auto track) {
                 if constexpr (bell2On)
-                    return bell2.process (saturator2.template process<mayRamp> (x));
+                    return bell2.template process<decltype (track)::value> (saturator2.template process<mayRamp> (x));
                 else
                     return x;
             };
-            auto group3 = [&] (const Frame& x) {
+            auto group3 = [&] (const Frame& x, auto track) {
+                constexpr bool t = decltype (track)::value;
                 if constexpr (toneOn)
-                    return lowPass.process (lowPassSaturator.template process<mayRamp> (highPass.process (x)));
+                    return lowPass.template process<t> (lowPassSaturator.template process<mayRamp> (highPass.template process<t> (x)));
                 else
                     return x;
             };
-            auto group4 = [&] (const Frame& x) {
+            auto group4 = [&] (const Frame& x, auto track) {
+                constexpr bool t = decltype (track)::value;
                 if constexpr (toneOn)
-                    return highShelf.process (lowShelf.process (x));
+                    return highShelf.template process<t> (lowShelf.template process<t> (x));
                 else
                     return x;
             };
@@ -672,27 +715,29 @@ namespace
             auto partialStep = [&] (int i) {
                 auto has = [&] (int group) { return i - group >= 0 && i - group < count; };
                 if (has (4))
-                    store (frames + 2 * (i - 4), group4 (c3));
+                    store (frames + 2 * (i - 4), group4 (c3, Tracked {}));
                 if (has (3))
-                    c3 = group3 (c2);
+                    c3 = group3 (c2, Tracked {});
                 if (has (2))
-                    c2 = group2 (c1);
+                    c2 = group2 (c1, Tracked {});
                 if (has (1))
-                    c1 = group1 (c0);
+                    c1 = group1 (c0, Tracked {});
                 if (has (0))
-                    c0 = group0 (load (frames + 2 * i));
+                    c0 = group0 (load (frames + 2 * i), Tracked {});
             };
 
+            // The partial steps, and the two full steps before the last
+            // ones, track: together they see each section's last two samples.
             int i = 0;
             for (; i < std::min (4, count); ++i)
                 partialStep (i);
-            for (; i < count; ++i)
+            for (; i < count - 2; ++i)
             {
-                const Frame out = group4 (c3);
-                c3 = group3 (c2);
-                c2 = group2 (c1);
-                c1 = group1 (c0);
-                c0 = group0 (load (frames + 2 * i));
+                const Frame out = group4 (c3, Untracked {});
+                c3 = group3 (c2, Untracked {});
+                c2 = group2 (c1, Untracked {});
+                c1 = group1 (c0, Untracked {});
+                c0 = group0 (load (frames + 2 * i), Untracked {});
                 store (frames + 2 * (i - 4), out);
             }
             for (; i < count + 4; ++i)
@@ -732,17 +777,32 @@ namespace
                 || ramping (lanes.lowPassSaturator);
         }
 
+        // A drive that its update leaves as it is: from then on it is a
+        // constant (the update is a monotonic map on the doubles, so it
+        // reaches such a value a few hundred samples after a restart).
+        static bool drivesAreSettled (const FilterLanes& lanes) noexcept
+        {
+            auto settled = [] (const SaturatorLanes& s) {
+                const Frame drive = load (s.drive);
+                const Frame step = (Frame (1.0) - load (s.driveSmoothing)) * load (s.driveTarget);
+                return xsimd::all (xsimd::fma (load (s.driveSmoothing), drive, step) == drive);
+            };
+            return settled (lanes.bellSaturators[0]) && settled (lanes.bellSaturators[1]) && settled (lanes.bellSaturators[2])
+                && settled (lanes.lowPassSaturator);
+        }
+
         static void filters (FilterLanes& lanes, double* frames, int count) noexcept
         {
             const bool allOn = lanes.bellOn[0] && lanes.bellOn[1] && lanes.bellOn[2] && lanes.toneOn;
+            const bool isSettled = ! anyRamping (lanes) && drivesAreSettled (lanes);
             if constexpr (! std::is_void_v<Wide>)
-                if (allOn && ! anyRamping (lanes))
+                if (allOn && isSettled)
                     return PackedFilters<Loops, Wide>::run (lanes, frames, count);
 
             static constexpr auto settled = filterLoops<false> (std::make_integer_sequence<int, 16> {});
             static constexpr auto fading = filterLoops<true> (std::make_integer_sequence<int, 16> {});
             const int mask = (lanes.bellOn[0] ? 1 : 0) | (lanes.bellOn[1] ? 2 : 0) | (lanes.bellOn[2] ? 4 : 0) | (lanes.toneOn ? 8 : 0);
-            (anyRamping (lanes) ? fading : settled)[static_cast<size_t> (mask)] (lanes, frames, count);
+            (isSettled ? settled : fading)[static_cast<size_t> (mask)] (lanes, frames, count);
         }
 
         static const PairKernels& table() noexcept
@@ -812,66 +872,57 @@ namespace
             return xsimd::select (xsimd::batch_bool_constant<xsimd::batch<double, WideArch>, true, true, false, false> {}, a, b);
         }
 
-        // The section's arithmetic, as in the two-lane loop.
-        struct Section4
+        struct Section4 : SectionRegisters<Two>
         {
-            Two b0, b1, b2, a1, a2, x1, x2, y1, y2;
             SectionLanes &first, &second;
 
             Section4 (SectionLanes& a, SectionLanes& b) noexcept
-                : b0 (pack (a.b0, b.b0)), b1 (pack (a.b1, b.b1)), b2 (pack (a.b2, b.b2)), a1 (pack (a.a1, b.a1)),
-                  a2 (pack (a.a2, b.a2)), x1 (pack (a.x1, b.x1)), x2 (pack (a.x2, b.x2)), y1 (pack (a.y1, b.y1)),
-                  y2 (pack (a.y2, b.y2)), first (a), second (b)
+                : SectionRegisters<Two> (packed (a, b)), first (a), second (b)
             {
+            }
+
+            static std::array<Two, 9> packed (const SectionLanes& a, const SectionLanes& b) noexcept
+            {
+                std::array<Two, 9> r;
+                for (size_t k = 0; k < r.size(); ++k)
+                    r[k] = pack (a.*SectionRegisters<Two>::members[k], b.*SectionRegisters<Two>::members[k]);
+                return r;
             }
 
             void storeHistory() const noexcept
             {
-                unpack (x1, first.x1, second.x1);
-                unpack (x2, first.x2, second.x2);
-                unpack (y1, first.y1, second.y1);
-                unpack (y2, first.y2, second.y2);
-            }
-
-            Two process (const Two& x) noexcept
-            {
-                const Two past = xsimd::fnma (a1, y1, xsimd::fnma (a2, y2, xsimd::fma (b2, x2, b1 * x1)));
-                const Two y = xsimd::fma (b0, x, past);
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-                return y;
+                unpack (this->x1, first.x1, second.x1);
+                unpack (this->x2, first.x2, second.x2);
+                unpack (this->y1, first.y1, second.y1);
+                unpack (this->y2, first.y2, second.y2);
             }
         };
 
-        // The settled saturator's arithmetic, as in the two-lane loop.
+        // The settled saturator: the drive has reached the value its
+        // update keeps (see drivesAreSettled), so it is a constant of the
+        // block and goes into the two gains.
         struct Saturator4
         {
-            Two drive, driveStep, driveSmoothing, kneeSlope, magnitudeGain, envelopeGain, knee, envelope, previousMagnitude;
+            Two kneeSlope, magnitudeGain, envelopeGain, knee, envelope, previousMagnitude;
             SaturatorLanes &first, &second;
 
             Saturator4 (SaturatorLanes& a, SaturatorLanes& b) noexcept
-                : drive (pack (a.drive, b.drive)),
-                  driveStep ((Two (1.0) - pack (a.driveSmoothing, b.driveSmoothing)) * pack (a.driveTarget, b.driveTarget)),
-                  driveSmoothing (pack (a.driveSmoothing, b.driveSmoothing)),
-                  envelope (pack (a.envelope, b.envelope)),
+                : envelope (pack (a.envelope, b.envelope)),
                   previousMagnitude (pack (a.previousMagnitude, b.previousMagnitude)),
                   first (a),
                   second (b)
             {
                 const Two transient = pack (a.transientAmount, b.transientAmount);
                 const Two k = transient / (transient + Two (1.0));
-                const Two outputScale = pack (a.outputScale, b.outputScale);
+                const Two scale = pack (a.outputScale, b.outputScale) * pack (a.drive, b.drive);
                 knee = pack (a.kneeA, b.kneeA) * pack (a.kneeB, b.kneeB);
                 kneeSlope = Two (0.75) * knee;
-                magnitudeGain = xsimd::fnma (Two (0.25), k, Two (1.0)) * outputScale;
-                envelopeGain = k * outputScale;
+                magnitudeGain = xsimd::fnma (Two (0.25), k, Two (1.0)) * scale;
+                envelopeGain = k * scale;
             }
 
             void storeState() const noexcept
             {
-                unpack (drive, first.drive, second.drive);
                 unpack (envelope, first.envelope, second.envelope);
                 unpack (previousMagnitude, first.previousMagnitude, second.previousMagnitude);
             }
@@ -879,15 +930,13 @@ namespace
             Two process (const Two& x) noexcept
             {
                 const Two half (0.5);
-                drive = xsimd::fma (driveSmoothing, drive, driveStep);
                 const Two c = (envelope - half * previousMagnitude) * half;
                 const Two magnitude = xsimd::abs (x);
                 const Two divisor = xsimd::fma (magnitude, kneeSlope, xsimd::fnma (c, knee, Two (1.0)));
                 const Two numerator = xsimd::fma (magnitude, magnitudeGain, (envelope - c) * envelopeGain);
-                const Two v = numerator / divisor;
                 envelope = xsimd::fma (Two (0.25), magnitude, c);
                 previousMagnitude = magnitude;
-                return xsimd::copysign (v, x) * drive;
+                return xsimd::copysign (numerator / divisor, x);
             }
         };
 
@@ -951,7 +1000,8 @@ namespace
 
             // One step: each register reads the outputs of two steps ago
             // (held in the same variables) and leaves its own.
-            void step (double* frames, int i, Two& out01, Two& out2L, Two& outHL) noexcept
+            template <bool track>
+            [[gnu::always_inline]] void step (double* frames, int i, Two& out01, Two& out2L, Two& outHL) noexcept
             {
                 // Two frames from i: the second (a later input, or the
                 // buffer's spare frame) is not used.
@@ -960,10 +1010,10 @@ namespace
                 const Two inHL = out2L;
                 // Writes frame i - depth and, for now, the one after it (read
                 // long ago, written for good in the next step).
-                highShelf.process (swapped (outHL)).store_unaligned (frames + 2 * (i - depth));
-                out01 = bells01.process (saturators01.process (in01));
-                out2L = bell2LowPass.process (saturators2L.process (in2L));
-                outHL = highPassLowShelf.process (inHL);
+                highShelf.template process<track> (swapped (outHL)).store_unaligned (frames + 2 * (i - depth));
+                out01 = bells01.template process<track> (saturators01.process (in01));
+                out2L = bell2LowPass.template process<track> (saturators2L.process (in2L));
+                outHL = highPassLowShelf.template process<track> (inHL);
             }
         };
 
@@ -996,14 +1046,20 @@ namespace
                     outHL[slot] = pack (carried[3][slot], carried[5][slot]);
                 }
                 static_assert (skew == 2 && depth % 2 == 0, "the loop below alternates two slots");
+                // The last two steps record the sections' history.
                 int i = steadyFrom;
-                for (; i + 1 < count; i += 2)
+                for (; i + 3 < count; i += 2)
                 {
-                    packed.step (frames, i, out01[0], out2L[0], outHL[0]);
-                    packed.step (frames, i + 1, out01[1], out2L[1], outHL[1]);
+                    packed.template step<false> (frames, i, out01[0], out2L[0], outHL[0]);
+                    packed.template step<false> (frames, i + 1, out01[1], out2L[1], outHL[1]);
                 }
-                if (i < count)
-                    packed.step (frames, i, out01[0], out2L[0], outHL[0]);
+                for (; i < count; ++i)
+                {
+                    if ((i - steadyFrom) % skew == 0)
+                        packed.template step<true> (frames, i, out01[0], out2L[0], outHL[0]);
+                    else
+                        packed.template step<true> (frames, i, out01[1], out2L[1], outHL[1]);
+                }
 
                 for (int slot = 0; slot < skew; ++slot)
                 {

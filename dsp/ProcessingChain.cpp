@@ -237,6 +237,14 @@ void ProcessingChain::loadLanes (int pair, const ChainSettings& settings) noexce
         copyIn (lanes.lowPassSaturator, lane, exists ? lowPass.state.saturators[channel] : fresh);
         copyIn (lanes.lowShelf, lane, exists ? tiltEq.lowSections[channel] : identity);
         copyIn (lanes.highShelf, lane, exists ? tiltEq.highSections[channel] : identity);
+        if (! exists && lane == 1)
+        {
+            // The drive does not depend on the signal: the silent partner
+            // takes the channel's, so the pair's drives settle together and
+            // the loops for settled saturators can run.
+            for (auto* saturator : { &lanes.bellSaturators[0], &lanes.bellSaturators[1], &lanes.bellSaturators[2], &lanes.lowPassSaturator })
+                saturator->drive.lane[1] = saturator->drive.lane[0];
+        }
     }
     for (int b = 0; b < 3; ++b)
         lanes.bellOn[b] = ! settings.bells[static_cast<size_t> (b)].bypassed;
