@@ -656,6 +656,43 @@ namespace
             }
         };
 
+        // Every stage of a pair's filters, read from the lanes for one loop
+        // and written back after it.
+        struct Stages
+        {
+            struct All
+            {
+                Section bell0, bell1, bell2;
+                Saturator saturator0, saturator1, saturator2;
+                Section highPass, lowPass, lowShelf, highShelf;
+                Saturator lowPassSaturator;
+            } all;
+
+            explicit Stages (FilterLanes& lanes) noexcept
+                : all { Section (lanes.bells[0]), Section (lanes.bells[1]), Section (lanes.bells[2]),
+                        Saturator (lanes.bellSaturators[0]), Saturator (lanes.bellSaturators[1]), Saturator (lanes.bellSaturators[2]),
+                        Section (lanes.highPass), Section (lanes.lowPass), Section (lanes.lowShelf), Section (lanes.highShelf),
+                        Saturator (lanes.lowPassSaturator) }
+            {
+            }
+
+            void store (FilterLanes& lanes) const noexcept
+            {
+                for (int b = 0; b < 3; ++b)
+                {
+                    const Section* bells[] { &all.bell0, &all.bell1, &all.bell2 };
+                    const Saturator* saturators[] { &all.saturator0, &all.saturator1, &all.saturator2 };
+                    bells[b]->storeHistory (lanes.bells[b]);
+                    saturators[b]->storeState();
+                }
+                all.highPass.storeHistory (lanes.highPass);
+                all.lowPass.storeHistory (lanes.lowPass);
+                all.lowShelf.storeHistory (lanes.lowShelf);
+                all.highShelf.storeHistory (lanes.highShelf);
+                all.lowPassSaturator.storeState();
+            }
+        };
+
         // One pass over the block with every stage's state in registers (or
         // at worst on the stack), skewed: the chain is cut into five
         // groups, and in one step each group takes the sample the group
@@ -668,44 +705,41 @@ namespace
         template <bool mayRamp, bool bell0On, bool bell1On, bool bell2On, bool toneOn>
         static void filtersFixed (FilterLanes& lanes, double* frames, int count) noexcept
         {
-            Section bell0 (lanes.bells[0]), bell1 (lanes.bells[1]), bell2 (lanes.bells[2]);
-            Saturator saturator0 (lanes.bellSaturators[0]), saturator1 (lanes.bellSaturators[1]),
-                saturator2 (lanes.bellSaturators[2]);
-            Section highPass (lanes.highPass), lowPass (lanes.lowPass), lowShelf (lanes.lowShelf), highShelf (lanes.highShelf);
-            Saturator lowPassSaturator (lanes.lowPassSaturator);
+            Stages stages (lanes);
+            auto& st = stages.all;
 
             // `track`: whether the sections keep their direct-form history.
             using Untracked = std::false_type;
             using Tracked = std::true_type;
             auto group0 = [&] (const Frame& x, auto track) {
                 if constexpr (bell0On)
-                    return bell0.template process<decltype (track)::value> (saturator0.template process<mayRamp> (x));
+                    return st.bell0.template process<decltype (track)::value> (st.saturator0.template process<mayRamp> (x));
                 else
                     return x;
             };
             auto group1 = [&] (const Frame& x, auto track) {
                 if constexpr (bell1On)
-                    return bell1.template process<decltype (track)::value> (saturator1.template process<mayRamp> (x));
+                    return st.bell1.template process<decltype (track)::value> (st.saturator1.template process<mayRamp> (x));
                 else
                     return x;
             };
             auto group2 = [&] (const Frame& x, auto track) {
                 if constexpr (bell2On)
-                    return bell2.template process<decltype (track)::value> (saturator2.template process<mayRamp> (x));
+                    return st.bell2.template process<decltype (track)::value> (st.saturator2.template process<mayRamp> (x));
                 else
                     return x;
             };
             auto group3 = [&] (const Frame& x, auto track) {
                 constexpr bool t = decltype (track)::value;
                 if constexpr (toneOn)
-                    return lowPass.template process<t> (lowPassSaturator.template process<mayRamp> (highPass.template process<t> (x)));
+                    return st.lowPass.template process<t> (st.lowPassSaturator.template process<mayRamp> (st.highPass.template process<t> (x)));
                 else
                     return x;
             };
             auto group4 = [&] (const Frame& x, auto track) {
                 constexpr bool t = decltype (track)::value;
                 if constexpr (toneOn)
-                    return highShelf.template process<t> (lowShelf.template process<t> (x));
+                    return st.highShelf.template process<t> (st.lowShelf.template process<t> (x));
                 else
                     return x;
             };
@@ -743,17 +777,7 @@ namespace
             for (; i < count + 4; ++i)
                 partialStep (i);
 
-            bell0.storeHistory (lanes.bells[0]);
-            bell1.storeHistory (lanes.bells[1]);
-            bell2.storeHistory (lanes.bells[2]);
-            saturator0.storeState();
-            saturator1.storeState();
-            saturator2.storeState();
-            highPass.storeHistory (lanes.highPass);
-            lowPass.storeHistory (lanes.lowPass);
-            lowShelf.storeHistory (lanes.lowShelf);
-            highShelf.storeHistory (lanes.highShelf);
-            lowPassSaturator.storeState();
+            stages.store (lanes);
         }
 
         using FilterLoop = void (*) (FilterLanes&, double*, int) noexcept;
@@ -954,10 +978,8 @@ namespace
         // lanes: unit k runs only if sample i - 2k lies in the block.
         static void partialSteps (FilterLanes& lanes, double* frames, int count, int from, int to, Carried& carried) noexcept
         {
-            Section bell0 (lanes.bells[0]), bell1 (lanes.bells[1]), bell2 (lanes.bells[2]);
-            Saturator saturator0 (lanes.bellSaturators[0]), saturator1 (lanes.bellSaturators[1]),
-                saturator2 (lanes.bellSaturators[2]), lowPassSaturator (lanes.lowPassSaturator);
-            Section highPass (lanes.highPass), lowPass (lanes.lowPass), lowShelf (lanes.lowShelf), highShelf (lanes.highShelf);
+            typename TwoLaneLoops::Stages stages (lanes);
+            auto& st = stages.all;
 
             for (int i = from; i < to; ++i)
             {
@@ -965,32 +987,22 @@ namespace
                 auto has = [&] (int unit) { return i - skew * unit >= 0 && i - skew * unit < count; };
                 auto& c = carried;
                 if (has (6))
-                    TwoLaneLoops::store (frames + 2 * (i - depth), highShelf.process (c[5][slot]));
+                    TwoLaneLoops::store (frames + 2 * (i - depth), st.highShelf.process (c[5][slot]));
                 if (has (5))
-                    c[5][slot] = lowShelf.process (c[4][slot]);
+                    c[5][slot] = st.lowShelf.process (c[4][slot]);
                 if (has (4))
-                    c[4][slot] = lowPass.process (lowPassSaturator.template process<false> (c[3][slot]));
+                    c[4][slot] = st.lowPass.process (st.lowPassSaturator.template process<false> (c[3][slot]));
                 if (has (3))
-                    c[3][slot] = highPass.process (c[2][slot]);
+                    c[3][slot] = st.highPass.process (c[2][slot]);
                 if (has (2))
-                    c[2][slot] = bell2.process (saturator2.template process<false> (c[1][slot]));
+                    c[2][slot] = st.bell2.process (st.saturator2.template process<false> (c[1][slot]));
                 if (has (1))
-                    c[1][slot] = bell1.process (saturator1.template process<false> (c[0][slot]));
+                    c[1][slot] = st.bell1.process (st.saturator1.template process<false> (c[0][slot]));
                 if (has (0))
-                    c[0][slot] = bell0.process (saturator0.template process<false> (TwoLaneLoops::load (frames + 2 * i)));
+                    c[0][slot] = st.bell0.process (st.saturator0.template process<false> (TwoLaneLoops::load (frames + 2 * i)));
             }
 
-            bell0.storeHistory (lanes.bells[0]);
-            bell1.storeHistory (lanes.bells[1]);
-            bell2.storeHistory (lanes.bells[2]);
-            saturator0.storeState();
-            saturator1.storeState();
-            saturator2.storeState();
-            lowPassSaturator.storeState();
-            highPass.storeHistory (lanes.highPass);
-            lowPass.storeHistory (lanes.lowPass);
-            lowShelf.storeHistory (lanes.lowShelf);
-            highShelf.storeHistory (lanes.highShelf);
+            stages.store (lanes);
         }
 
         struct Packed

@@ -87,7 +87,7 @@ struct Storm
         }
     }
 
-    void start (juce::Random& random, int index)
+    void start (juce::Random& random)
     {
         const double rates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0,
                                  8000.0 + random.nextDouble() * 376000.0 };
@@ -99,7 +99,6 @@ struct Storm
         running = true;
         audio = std::thread ([this, seed = static_cast<juce::uint32> (random.nextInt())] { audioLoop (seed); });
         automation = std::thread ([this, seed = static_cast<juce::uint32> (random.nextInt())] { automationLoop (seed); });
-        juce::ignoreUnused (index);
     }
 
     void stop()
@@ -158,9 +157,8 @@ int main (int argc, char** argv)
 
         void startRound()
         {
-            int index = 0;
             for (auto& storm : storms)
-                storm->start (random, index++);
+                storm->start (random);
             roundEnd = juce::Time::getMillisecondCounterHiRes() + 1000.0;
         }
 
