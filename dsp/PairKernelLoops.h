@@ -64,6 +64,45 @@ namespace
         }
     };
 
+    // The saturator's curve, in registers for a loop, on one pair of
+    // channels or two saturators side by side. For magnitude m, envelope
+    // e = (m / 2 + envelope - previous / 2) / 2 and weight k it is
+    //     (m - k (e - envelope)) scale / ((m - e) knee + 1),
+    // rearranged so that m enters each term once and last (e = m / 4 + c,
+    // with c known a sample ahead): the numerator and the divisor are then
+    // one multiply-add each, side by side. Its constants (k, the knee, the
+    // gains) are worked out once per block.
+    template <class Register>
+    struct SaturatorCurve
+    {
+        Register kneeSlope, magnitudeGain, envelopeGain, knee, envelope, previousMagnitude;
+
+        SaturatorCurve (const Register& transientAmount, const Register& scale, const Register& kneeA, const Register& kneeB,
+                        const Register& envelopeNow, const Register& previousMagnitudeNow) noexcept
+            : envelope (envelopeNow), previousMagnitude (previousMagnitudeNow)
+        {
+            const Register k = transientAmount / (transientAmount + Register (1.0));
+            knee = kneeA * kneeB;
+            kneeSlope = Register (0.75) * knee;
+            magnitudeGain = xsimd::fnma (Register (0.25), k, Register (1.0)) * scale;
+            envelopeGain = k * scale;
+        }
+
+        // The curve's value for x, with x's sign.
+        Register shape (const Register& x) noexcept
+        {
+            const Register half (0.5);
+            const Register c = (envelope - half * previousMagnitude) * half;
+            const Register magnitude = xsimd::abs (x);
+            const Register divisor = xsimd::fma (magnitude, kneeSlope, xsimd::fnma (c, knee, Register (1.0)));
+            const Register numerator = xsimd::fma (magnitude, magnitudeGain, (envelope - c) * envelopeGain);
+            const Register v = numerator / divisor;
+            envelope = xsimd::fma (Register (0.25), magnitude, c);
+            previousMagnitude = magnitude;
+            return xsimd::copysign (v, x);
+        }
+    };
+
     // The half-band filters two outputs at a time on a four-lane set. After
     // two frames are pushed, the history seen by the later output starts
     // one frame before the earlier one's, so one four-lane load at frame j
@@ -572,12 +611,12 @@ namespace
             }
         };
 
-        // The saturator, with its constants worked out once per block: the
-        // transient weight k, the knee and the drive's settling step do not
-        // change within a block.
+        // The saturator: its curve, the drive settling towards its target
+        // and the fade-in after a restart.
         struct Saturator
         {
-            Frame drive, driveStep, driveSmoothing, kneeSlope, magnitudeGain, envelopeGain, knee, envelope, previousMagnitude;
+            Frame drive, driveStep, driveSmoothing;
+            SaturatorCurve<Frame> curve;
             SaturatorLanes& lanes;
             bool ramping;
 
@@ -585,24 +624,18 @@ namespace
                 : drive (load (s.drive)),
                   driveStep ((Frame (1.0) - load (s.driveSmoothing)) * load (s.driveTarget)),
                   driveSmoothing (load (s.driveSmoothing)),
-                  envelope (load (s.envelope)),
-                  previousMagnitude (load (s.previousMagnitude)),
+                  curve (load (s.transientAmount), load (s.outputScale), load (s.kneeA), load (s.kneeB), load (s.envelope),
+                         load (s.previousMagnitude)),
                   lanes (s),
                   ramping (s.rampActive[0] || s.rampActive[1])
             {
-                const Frame k = load (s.transientAmount) / (load (s.transientAmount) + Frame (1.0));
-                const Frame outputScale = load (s.outputScale);
-                knee = load (s.kneeA) * load (s.kneeB);
-                kneeSlope = Frame (0.75) * knee;
-                magnitudeGain = xsimd::fnma (Frame (0.25), k, Frame (1.0)) * outputScale;
-                envelopeGain = k * outputScale;
             }
 
             void storeState() const noexcept
             {
                 store (lanes.drive, drive);
-                store (lanes.envelope, envelope);
-                store (lanes.previousMagnitude, previousMagnitude);
+                store (lanes.envelope, curve.envelope);
+                store (lanes.previousMagnitude, curve.previousMagnitude);
             }
 
             // The fade-in after a restart, lane by lane; 1.0 where it is over.
@@ -623,32 +656,14 @@ namespace
                 return Frame::load_aligned (gain);
             }
 
-            // The curve for magnitude m, envelope e = (m / 2 + envelope -
-            // previous / 2) / 2 and weight k,
-            //     (m - k (e - envelope)) scale / ((m - e) knee + 1),
-            // rearranged so that m enters each term once and last (e = m / 4
-            // + c, with c known a sample ahead): the numerator and the
-            // divisor are then one multiply-add each, side by side.
-            //
             // Without a fade-in the drive has settled (see drivesAreSettled):
             // its update would leave it as it is, so it is skipped.
             template <bool mayRamp>
             Frame process (const Frame& x) noexcept
             {
-                const Frame half (0.5);
                 if constexpr (mayRamp)
                     drive = xsimd::fma (driveSmoothing, drive, driveStep);
-
-                const Frame c = (envelope - half * previousMagnitude) * half;
-                const Frame magnitude = xsimd::abs (x);
-                const Frame divisor = xsimd::fma (magnitude, kneeSlope, xsimd::fnma (c, knee, Frame (1.0)));
-                const Frame numerator = xsimd::fma (magnitude, magnitudeGain, (envelope - c) * envelopeGain);
-                const Frame v = numerator / divisor;
-
-                envelope = xsimd::fma (Frame (0.25), magnitude, c);
-                previousMagnitude = magnitude;
-
-                Frame u = xsimd::copysign (v, x) * drive;
+                Frame u = curve.shape (x) * drive;
                 if constexpr (mayRamp)
                     if (ramping)
                         u *= rampGain();
@@ -925,43 +940,27 @@ namespace
         // The settled saturator: the drive has reached the value its
         // update keeps (see drivesAreSettled), so it is a constant of the
         // block and goes into the two gains.
-        struct Saturator4
+        struct Saturator4 : SaturatorCurve<Two>
         {
-            Two kneeSlope, magnitudeGain, envelopeGain, knee, envelope, previousMagnitude;
             SaturatorLanes &first, &second;
 
             Saturator4 (SaturatorLanes& a, SaturatorLanes& b) noexcept
-                : envelope (pack (a.envelope, b.envelope)),
-                  previousMagnitude (pack (a.previousMagnitude, b.previousMagnitude)),
+                : SaturatorCurve<Two> (pack (a.transientAmount, b.transientAmount),
+                                       pack (a.outputScale, b.outputScale) * pack (a.drive, b.drive),
+                                       pack (a.kneeA, b.kneeA), pack (a.kneeB, b.kneeB), pack (a.envelope, b.envelope),
+                                       pack (a.previousMagnitude, b.previousMagnitude)),
                   first (a),
                   second (b)
             {
-                const Two transient = pack (a.transientAmount, b.transientAmount);
-                const Two k = transient / (transient + Two (1.0));
-                const Two scale = pack (a.outputScale, b.outputScale) * pack (a.drive, b.drive);
-                knee = pack (a.kneeA, b.kneeA) * pack (a.kneeB, b.kneeB);
-                kneeSlope = Two (0.75) * knee;
-                magnitudeGain = xsimd::fnma (Two (0.25), k, Two (1.0)) * scale;
-                envelopeGain = k * scale;
             }
 
             void storeState() const noexcept
             {
-                unpack (envelope, first.envelope, second.envelope);
-                unpack (previousMagnitude, first.previousMagnitude, second.previousMagnitude);
+                unpack (this->envelope, first.envelope, second.envelope);
+                unpack (this->previousMagnitude, first.previousMagnitude, second.previousMagnitude);
             }
 
-            Two process (const Two& x) noexcept
-            {
-                const Two half (0.5);
-                const Two c = (envelope - half * previousMagnitude) * half;
-                const Two magnitude = xsimd::abs (x);
-                const Two divisor = xsimd::fma (magnitude, kneeSlope, xsimd::fnma (c, knee, Two (1.0)));
-                const Two numerator = xsimd::fma (magnitude, magnitudeGain, (envelope - c) * envelopeGain);
-                envelope = xsimd::fma (Two (0.25), magnitude, c);
-                previousMagnitude = magnitude;
-                return xsimd::copysign (numerator / divisor, x);
-            }
+            Two process (const Two& x) noexcept { return this->shape (x); }
         };
 
         // Unit k takes sample i - 2k in step i: what a unit hands on is used

@@ -217,16 +217,16 @@ namespace
 void ProcessingChain::loadLanes (int pair, const ChainSettings& settings) noexcept
 {
     BellFilter* bells[] = { &lowBell, &midBell, &highBell };
+    const BiquadSection identity;
+    const Saturator fresh = [] {
+        Saturator settled;
+        settled.rampActive = false;
+        return settled;
+    }();
     for (int lane = 0; lane < 2; ++lane)
     {
         const auto channel = static_cast<size_t> (2 * pair + lane);
         const bool exists = channel < static_cast<size_t> (preparedChannels);
-        const BiquadSection identity;
-        const Saturator fresh = [] {
-            Saturator settled;
-            settled.rampActive = false;
-            return settled;
-        }();
         for (int b = 0; b < 3; ++b)
         {
             copyIn (lanes.bells[b], lane, exists ? bells[b]->state.sections[channel] : identity);
