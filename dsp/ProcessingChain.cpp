@@ -59,10 +59,16 @@ double ProcessingChain::outputGainTarget() noexcept { return static_cast<double>
 int ProcessingChain::prepare (double hostSampleRate, int maximumBlockSize, int numChannels, bool gainStageOn)
 {
     preparedChannels = juce::jmax (1, numChannels);
-    maximumBlock = juce::jmax (1, maximumBlockSize);
+    maximumBlock = juce::jlimit (1, maximumPiece, maximumBlockSize);
+
+    // A rate that is no rate (NaN, infinite, zero or negative) runs as
+    // 44.1 kHz; the rest are held inside what any audio runs at.
+    const double rate = std::isfinite (hostSampleRate) && hostSampleRate > 0.0
+                      ? juce::jlimit (minimumRate, maximumRate, hostSampleRate)
+                      : 44100.0;
 
     oversampler.prepare (preparedChannels, maximumBlock);
-    oversampledRate = static_cast<float> (static_cast<double> (Oversampler::factor) * hostSampleRate);
+    oversampledRate = static_cast<float> (static_cast<double> (Oversampler::factor) * rate);
 
     for (auto* bell : { &lowBell, &midBell, &highBell })
         bell->prepare (oversampledRate, preparedChannels);

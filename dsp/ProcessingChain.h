@@ -44,6 +44,11 @@ public:
     // takes effect at the next block boundary).
     void designFilters (const ChainSettings& settings) noexcept;
 
+    // Blocks longer than this run in pieces of this size, so an instance's
+    // memory stays bounded whatever maximum a host announces.
+    static constexpr int maximumPiece = 8192;
+    static constexpr double minimumRate = 1.0, maximumRate = 1.0e7;
+
     static constexpr float inputGainRampSeconds = 0.01f;
     static constexpr float outputGainRampSeconds = 0.09f;
 

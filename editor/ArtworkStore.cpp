@@ -3,8 +3,6 @@
 #include "FaceplateLayout.h"
 #include "KestrumArtwork.h"
 
-#include <system_error>
-
 namespace kestrum
 {
 
@@ -12,8 +10,6 @@ JUCE_IMPLEMENT_SINGLETON (ArtworkStore)
 
 ArtworkStore::~ArtworkStore()
 {
-    // The job writes into this object: it must be over before it goes.
-    finishBackgroundWork();
     clearSingletonInstance();
 }
 
@@ -61,37 +57,13 @@ ArtworkStore::Faceplates ArtworkStore::decodeFaceplates()
     return f;
 }
 
-void ArtworkStore::prepareInBackground()
-{
-    if (job.joinable() || faceplates.full.isValid())
-        return;
-    try
-    {
-        job = std::thread ([this] {
-            fromBackground = decodeFaceplates();
-            loadTypefaces();
-        });
-    }
-    catch (const std::system_error&)
-    {
-        // No thread: the first editor decodes the faceplate itself.
-    }
-}
-
-void ArtworkStore::finishBackgroundWork()
-{
-    if (job.joinable())
-    {
-        job.join();
-        faceplates = std::move (fromBackground);
-    }
-}
-
 void ArtworkStore::collectFaceplates()
 {
-    finishBackgroundWork();
     if (! faceplates.full.isValid())
+    {
         faceplates = decodeFaceplates();
+        loadTypefaces();
+    }
 }
 
 const juce::Image& ArtworkStore::faceplate()

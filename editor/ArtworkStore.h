@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
-#include <thread>
 #include <memory>
 
 namespace kestrum
@@ -15,25 +14,18 @@ namespace kestrum
 // would decode the faceplate again; and each knob parsing its own body would
 // parse the same two drawings twelve times.
 //
-// The faceplate is decoded on a background thread as soon as a plug-in
-// instance exists (see prepareInBackground), so a host that asks for the
-// editor later finds it ready. Message thread only, apart from that job.
+// Everything is decoded when the first editor asks for it, on the message
+// thread: an instance whose editor is never opened costs nothing here, and
+// the module starts no thread of its own (hosts create instances on several
+// threads at once and unload the module when the last one goes). Message
+// thread only.
 class ArtworkStore : private juce::DeletedAtShutdown
 {
 public:
     ~ArtworkStore() override;
 
-    // Starts decoding the faceplate unless that has begun already.
-    void prepareInBackground();
-
-    // Waits for that decoding, if it is running (the result is kept). A
-    // processor going away calls it: no thread of the module may outlive
-    // the last instance, since the host may then unload the module.
-    void finishBackgroundWork();
-
-    // The faceplate at twice the editor's size (waits for the background
-    // job if it is still running), and the same at the editor's size for
-    // screens of ordinary density.
+    // The faceplate at twice the editor's size, and the same at the
+    // editor's size for screens of ordinary density.
     const juce::Image& faceplate();
     const juce::Image& faceplateAtEditorSize();
 
@@ -53,8 +45,6 @@ private:
     };
     static Faceplates decodeFaceplates();
 
-    std::thread job;
-    Faceplates fromBackground; // written by the job, read after it is joined
     Faceplates faceplates;
     std::map<const char*, std::unique_ptr<juce::Drawable>> bodies;
     std::map<const char*, juce::Image> caps;

@@ -2,7 +2,6 @@
 
 #include "StateRecord.h"
 
-#include "editor/ArtworkStore.h"
 #include "editor/KestrumEditor.h"
 
 namespace kestrum
@@ -22,16 +21,9 @@ GainProcessor::GainProcessor()
     : juce::AudioProcessor (stereoInAndOut()),
       parameters (ParameterSet::createAndRegister (*this))
 {
-    // Hosts ask for the editor some time after creating the instance: by
-    // then the faceplate is decoded.
-    ArtworkStore::getInstance()->prepareInBackground();
 }
 
-GainProcessor::~GainProcessor()
-{
-    if (auto* artwork = ArtworkStore::getInstanceWithoutCreating())
-        artwork->finishBackgroundWork();
-}
+GainProcessor::~GainProcessor() = default;
 
 const juce::String GainProcessor::getName() const { return "Gain PlugIn"; }
 

@@ -1,0 +1,387 @@
+#include "RawVst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+namespace kestrum::raw
+{
+namespace
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+
+    // The default state with other values written into its record: gains,
+    // frequencies and the tone section moved, the gain stage and the low
+    // band's bypass on (the record: twelve floats, the gain-stage byte,
+    // four bypass bytes; the framework's trailer follows).
+    std::vector<uint8_t> changedState()
+    {
+        Instance fresh;
+        auto bytes = fresh.state();
+        const std::pair<size_t, float> floats[] = { { 0, 6.0f }, { 4, 120.0f }, { 12, -3.0f }, { 36, 40.0f }, { 40, 5000.0f }, { 44, 1.5f } };
+        for (const auto& [offset, value] : floats)
+            std::memcpy (bytes.data() + offset, &value, sizeof (value));
+        bytes[48] = 1;
+        bytes[49] = 1;
+        return bytes;
+    }
+
+    float sine (int32 channel, int32 index) { return 0.5f * std::sin (0.05f * static_cast<float> (index + 7 * channel)); }
+
+    long residentKilobytes()
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string key;
+        long value = 0;
+        while (status >> key)
+            if (key == "VmRSS:" && status >> value)
+                return value;
+        return 0;
+    }
+
+    tresult process (Instance& instance, Block& block) { return instance.processor->process (block.data); }
+} // namespace
+
+//==============================================================================
+// Streams as hosts hand them over: every way of delivering the bytes loads
+// the same state, every failure leaves the instance as it was.
+
+struct StreamCase
+{
+    const char* name;
+    TestStream::Behaviour behaviour;
+};
+
+TEST (RawHostState, EveryWayOfDeliveringTheBytesLoadsTheWholeState)
+{
+    const auto wanted = changedState();
+    Instance reference;
+    ASSERT_EQ (reference.loadState (wanted), kResultOk);
+    const auto expected = reference.state();
+    ASSERT_NE (expected, Instance().state()) << "the changed state must differ from the default";
+
+    const StreamCase cases[] = {
+        { "sized, whole", {} },
+        { "sized, one byte a read", { true, -1, 1 } },
+        { "sized, seven bytes a read", { true, -1, 7 } },
+        { "unsized", { false } },
+        { "unsized, five bytes a read", { false, -1, 5 } },
+        { "size under-reported", { true, 20 } },
+        { "size under-reported, three bytes a read", { true, 20, 3 } },
+        { "size over-reported", { true, 200 } },
+        { "size far too large to trust", { true, int64 (1) << 40 } },
+        { "failure only past the end", { true, -1, 1 << 30, static_cast<int64> (wanted.size()) } },
+    };
+    for (const auto& c : cases)
+    {
+        Instance instance;
+        EXPECT_EQ (instance.loadState (wanted, c.behaviour), kResultOk) << c.name;
+        EXPECT_EQ (instance.state(), expected) << c.name;
+    }
+}
+
+TEST (RawHostState, AStreamThatFailsIsReportedAndChangesNothing)
+{
+    const auto wanted = changedState();
+    const StreamCase cases[] = {
+        { "sized, fails after 20 bytes", { true, -1, 1 << 30, 20 } },
+        { "sized, fails after 20 bytes, returning them", { true, -1, 1 << 30, 20, true } },
+        { "sized in pieces, fails after 20 bytes", { true, -1, 6, 20, true } },
+        { "unsized, fails after 20 bytes, returning them", { false, -1, 1 << 30, 20, true } },
+        { "fails at once", { true, -1, 1 << 30, 0 } },
+        { "unsized, fails at once", { false, -1, 1 << 30, 0 } },
+        { "seek fails", { true, -1, 1 << 30, -1, false, true } },
+    };
+    for (const auto& c : cases)
+    {
+        Instance instance;
+        const auto before = instance.state();
+        EXPECT_NE (instance.loadState (wanted, c.behaviour), kResultOk) << c.name;
+        EXPECT_EQ (instance.state(), before) << c.name;
+    }
+
+    for (const bool sizeable : { true, false })
+    {
+        Instance instance;
+        const auto before = instance.state();
+        EXPECT_NE (instance.loadState ({}, { sizeable }), kResultOk) << "an empty stream, sizeable " << sizeable;
+        EXPECT_EQ (instance.state(), before);
+    }
+    Instance instance;
+    EXPECT_EQ (instance.component->setState (nullptr), kInvalidArgument);
+}
+
+//==============================================================================
+// Parameter changes as process() receives them.
+
+TEST (RawHostParameters, ValuesThatAreNotNumbersAreIgnoredAndOthersClamped)
+{
+    Instance instance;
+    ASSERT_EQ (instance.activate (48000.0, 512), kResultOk);
+    ASSERT_EQ (instance.loadState (changedState()), kResultOk);
+    const auto before = instance.state();
+
+    for (const double bad : { nan, inf, -inf })
+    {
+        ParameterChanges changes;
+        for (const auto& [title, id] : instance.parameterIds)
+            changes.add (id, { { 0, bad } });
+        Block block (2, 2, 512);
+        block.fill (sine);
+        block.data.inputParameterChanges = &changes;
+        ASSERT_EQ (process (instance, block), kResultOk);
+        EXPECT_TRUE (block.outputIsFinite()) << bad;
+        EXPECT_EQ (instance.state(), before) << "a change to " << bad << " moved a parameter";
+    }
+
+    // Outside 0 ... 1: a switch reads the clamped value (the gain stage is
+    // on in the changed state, the mid band's bypass off).
+    ParameterChanges changes;
+    changes.add (instance.parameterIds.at ("-15 Gain stage"), { { 0, -1.0 } });
+    changes.add (instance.parameterIds.at ("Mid Band Bypass"), { { 0, 2.0 } });
+    changes.add (instance.parameterIds.at ("Low EQ Gain"), { { 0, 7.5 } });
+    Block block (2, 2, 512);
+    block.data.inputParameterChanges = &changes;
+    ASSERT_EQ (process (instance, block), kResultOk);
+    const auto after = instance.state();
+    EXPECT_EQ (after[48], 0) << "gain stage";
+    EXPECT_EQ (after[50], 1) << "mid band bypass";
+    float lowGain = 0;
+    std::memcpy (&lowGain, after.data(), sizeof (lowGain));
+    EXPECT_EQ (lowGain, 15.0f);
+}
+
+TEST (RawHostParameters, OddOffsetsAndThousandsOfPointsLeaveTheLastValue)
+{
+    Instance instance;
+    ASSERT_EQ (instance.activate (44100.0, 256), kResultOk);
+    const auto id = instance.parameterIds.at ("Low EQ Gain");
+
+    std::vector<std::pair<int32, double>> points;
+    for (int32 i = 0; i < 5000; ++i)
+        points.emplace_back (i % 3 == 0 ? -i : i * 7, (i % 100) / 100.0);
+    points.emplace_back (std::numeric_limits<int32>::max(), 0.75);
+    ParameterChanges changes;
+    changes.add (id, points);
+    changes.add (0x7fffffff, { { 0, 0.5 } }); // no such parameter
+
+    Block block (2, 2, 256);
+    block.fill (sine);
+    block.data.inputParameterChanges = &changes;
+    ASSERT_EQ (process (instance, block), kResultOk);
+    EXPECT_TRUE (block.outputIsFinite());
+    float lowGain = 0;
+    std::memcpy (&lowGain, instance.state().data(), sizeof (lowGain));
+    EXPECT_FLOAT_EQ (lowGain, 7.5f); // 0.75 of -15 ... 15
+}
+
+TEST (RawHostParameters, TheControllerIgnoresValuesThatAreNotNumbers)
+{
+    Instance instance;
+    std::vector<double> before;
+    for (const auto& [title, id] : instance.parameterIds)
+        before.push_back (instance.controller->getParamNormalized (id));
+
+    for (const double bad : { nan, inf, -inf })
+        for (const auto& [title, id] : instance.parameterIds)
+            instance.controller->setParamNormalized (id, bad);
+
+    size_t i = 0;
+    for (const auto& [title, id] : instance.parameterIds)
+    {
+        const auto value = instance.controller->getParamNormalized (id);
+        EXPECT_TRUE (std::isfinite (value)) << title;
+        EXPECT_EQ (value, before[i++]) << title;
+    }
+}
+
+//==============================================================================
+// process() in the shapes hosts send.
+
+struct BlockShape
+{
+    const char* name;
+    int32 inputs, outputs, samples;
+    int nullInput = -1, nullOutput = -1; // a channel without a buffer
+    bool inPlace = false;
+};
+
+TEST (RawHostProcess, BlocksOfEveryShapeGiveFiniteOutput)
+{
+    constexpr int32 maximum = 512;
+    const BlockShape shapes[] = {
+        { "empty", 2, 2, 0 },
+        { "one sample", 2, 2, 1 },
+        { "one short of the maximum", 2, 2, maximum - 1 },
+        { "the maximum", 2, 2, maximum },
+        { "one past the maximum", 2, 2, maximum + 1 },
+        { "several times the maximum", 2, 2, 3 * maximum + 5 },
+        { "in place", 2, 2, maximum, -1, -1, true },
+        { "in place, past the maximum", 2, 2, 2 * maximum + 3, -1, -1, true },
+        { "a missing input channel", 2, 2, 100, 1 },
+        { "a missing input channel, past the maximum", 2, 2, 4 * maximum, 0 },
+        { "a missing output channel", 2, 2, 100, -1, 1 },
+        { "a missing output channel, past the maximum", 2, 2, 4 * maximum, -1, 0 },
+        { "mono into a stereo instance", 1, 1, 300 },
+        { "three channels", 3, 3, 300 },
+        { "three channels, past the maximum", 3, 3, 3 * maximum },
+        { "stereo in, mono out", 2, 1, 300 },
+    };
+    Instance instance;
+    ASSERT_EQ (instance.activate (48000.0, maximum), kResultOk);
+    for (const auto& shape : shapes)
+    {
+        Block block (shape.inputs, shape.outputs, shape.samples);
+        block.fill (sine);
+        if (shape.inPlace)
+            for (size_t ch = 0; ch < block.outputPointers.size(); ++ch)
+                block.outputPointers[ch] = block.inputPointers[ch];
+        if (shape.nullInput >= 0)
+            block.inputPointers[static_cast<size_t> (shape.nullInput)] = nullptr;
+        if (shape.nullOutput >= 0)
+            block.outputPointers[static_cast<size_t> (shape.nullOutput)] = nullptr;
+
+        EXPECT_EQ (process (instance, block), kResultOk) << shape.name;
+        for (size_t ch = 0; ch < block.outputPointers.size(); ++ch)
+        {
+            const auto* out = block.outputPointers[ch];
+            for (int32 i = 0; out != nullptr && i < shape.samples; ++i)
+                ASSERT_TRUE (std::isfinite (out[i]) && out[i] <= 1.0f && out[i] >= -0.9f)
+                    << shape.name << ", channel " << ch << ", sample " << i << ": " << out[i];
+        }
+    }
+}
+
+TEST (RawHostProcess, BusListsAndCountsThatDoNotMatchAreAnswered)
+{
+    Instance instance;
+    ASSERT_EQ (instance.activate (48000.0, 256), kResultOk);
+
+    Block missingLists (2, 2, 1000);
+    missingLists.data.inputs = nullptr;
+    missingLists.data.outputs = nullptr;
+    EXPECT_EQ (process (instance, missingLists), kResultOk);
+
+    Block negative (2, 2, 64);
+    negative.data.numSamples = -64;
+    EXPECT_NE (process (instance, negative), kResultOk);
+
+    Block flush (2, 2, 0);
+    flush.data.numInputs = flush.data.numOutputs = 0;
+    flush.data.inputs = flush.data.outputs = nullptr;
+    EXPECT_EQ (process (instance, flush), kResultOk);
+
+    Block afterwards (2, 2, 256);
+    afterwards.fill (sine);
+    EXPECT_EQ (process (instance, afterwards), kResultOk);
+    EXPECT_TRUE (afterwards.outputIsFinite());
+}
+
+//==============================================================================
+// Setups, activation and processing as a careless host drives them.
+
+TEST (RawHostSetup, SetupsThatCannotBeServedAreRefusedAndTheLastOneStays)
+{
+    Instance instance;
+    ASSERT_EQ (instance.activate (48000.0, 512), kResultOk);
+    instance.processor->setProcessing (false);
+    instance.component->setActive (false);
+
+    const std::pair<double, int32> refused[] = {
+        { 48000.0, 0 }, { 48000.0, -1 }, { 48000.0, std::numeric_limits<int32>::min() },
+        { nan, 512 }, { inf, 512 }, { -inf, 512 }, { 0.0, 512 }, { -48000.0, 512 }, { 1.0e300, 512 }, { 0.5, 512 },
+    };
+    for (const auto& [rate, maximum] : refused)
+        EXPECT_EQ (instance.setup (rate, maximum), kResultFalse) << rate << " Hz, " << maximum;
+    EXPECT_NE (instance.setup (48000.0, 512, 7), kResultOk) << "an unknown sample size";
+
+    ASSERT_EQ (instance.component->setActive (true), kResultOk);
+    instance.processor->setProcessing (true);
+    Block block (2, 2, 600);
+    block.fill (sine);
+    EXPECT_EQ (process (instance, block), kResultOk);
+    EXPECT_TRUE (block.outputIsFinite());
+}
+
+TEST (RawHostSetup, HugeMaximaAreServedInBoundedMemory)
+{
+    for (const int32 maximum : { 1 << 24, 1 << 28, std::numeric_limits<int32>::max() })
+    {
+        Instance instance;
+        const auto before = residentKilobytes();
+        ASSERT_EQ (instance.activate (96000.0, maximum), kResultOk) << maximum;
+        EXPECT_LT (residentKilobytes() - before, 64 * 1024) << "kilobytes for a maximum of " << maximum;
+
+        Block block (2, 2, 20000);
+        block.fill (sine);
+        EXPECT_EQ (process (instance, block), kResultOk);
+        EXPECT_TRUE (block.outputIsFinite());
+    }
+}
+
+TEST (RawHostSetup, ActivationAndProcessingTurnedOnAndOffInAnyOrder)
+{
+    Instance instance;
+    ASSERT_EQ (instance.setup (44100.0, 128), kResultOk);
+    instance.component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    instance.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+    bool active = false;
+    uint32_t random = 12345;
+    for (int step = 0; step < 300; ++step)
+    {
+        random = random * 1664525u + 1013904223u;
+        switch (random >> 30)
+        {
+            case 0:
+                active = (random >> 8) & 1;
+                instance.component->setActive (active);
+                break;
+            case 1: instance.processor->setProcessing ((random >> 8) & 1); break;
+            case 2: instance.setup ((random >> 8) & 1 ? 44100.0 : 96000.0, 64 + static_cast<int32> ((random >> 10) % 512)); break;
+            default: break;
+        }
+        Block block (2, 2, static_cast<int32> ((random >> 12) % 700));
+        block.fill (sine);
+        process (instance, block);
+        ASSERT_TRUE (! active || block.data.numSamples == 0 || block.outputIsFinite()) << "step " << step;
+    }
+}
+
+//==============================================================================
+// Hosts that load projects on several threads.
+
+// Each round starts with no instance alive, so the framework's start-up and
+// shut-down race as well: threads create, load, run and destroy at once.
+TEST (RawHostThreads, InstancesCreatedAtOnceOnSeveralThreads)
+{
+    constexpr int threads = 8, rounds = 6;
+    const auto wanted = changedState();
+    std::atomic<int> failures { 0 };
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::atomic<int> ready { 0 };
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back ([&] {
+                ++ready;
+                while (ready.load() < threads) {}
+                Instance instance;
+                if (instance.loadState (wanted) != kResultOk || instance.activate (48000.0, 256) != kResultOk)
+                    ++failures;
+                Block block (2, 2, 700);
+                block.fill (sine);
+                if (process (instance, block) != kResultOk || ! block.outputIsFinite())
+                    ++failures;
+            });
+        for (auto& worker : workers)
+            worker.join();
+    }
+    EXPECT_EQ (failures.load(), 0);
+}
+
+} // namespace kestrum::raw
