@@ -116,6 +116,137 @@ TEST (RawHostState, AStreamThatFailsIsReportedAndChangesNothing)
     EXPECT_EQ (instance.component->setState (nullptr), kInvalidArgument);
 }
 
+// The framework's trailer ends every state: eight zero bytes, a value tree,
+// the tree's size as a 64-bit number and "JUCEPrivateData". Trees crafted
+// to claim more than they hold, or to nest without end, must load (the
+// record is the plug-in's own) or be refused, in bounded memory.
+namespace
+{
+    struct TreeWriter
+    {
+        std::vector<uint8_t> bytes;
+        void text (const char* s) { bytes.insert (bytes.end(), s, s + std::strlen (s) + 1); }
+        void count (uint32_t n)
+        {
+            if (n == 0)
+                return bytes.push_back (0);
+            bytes.push_back (4);
+            for (int shift = 0; shift < 32; shift += 8)
+                bytes.push_back (static_cast<uint8_t> (n >> shift));
+        }
+        void raw (std::initializer_list<uint8_t> b) { bytes.insert (bytes.end(), b); }
+    };
+
+    std::vector<uint8_t> withTrailerTree (std::vector<uint8_t> record, const std::vector<uint8_t>& tree)
+    {
+        record.insert (record.end(), 8, 0);
+        record.insert (record.end(), tree.begin(), tree.end());
+        const uint64_t size = tree.size();
+        for (int shift = 0; shift < 64; shift += 8)
+            record.push_back (static_cast<uint8_t> (size >> shift));
+        const char magic[] = "JUCEPrivateData";
+        record.insert (record.end(), magic, magic + 15);
+        return record;
+    }
+
+    // A "Bypass" property of the given encoded value, in the trailer's tree.
+    std::vector<uint8_t> bypassTree (std::initializer_list<uint8_t> value, uint32_t claimedCount = 0)
+    {
+        TreeWriter t;
+        t.text ("JUCEPrivateData");
+        t.count (1);
+        t.text ("Bypass");
+        t.raw (value);
+        if (claimedCount != 0)
+            t.count (claimedCount);
+        t.count (0);
+        return t.bytes;
+    }
+
+    std::vector<uint8_t> nestedTrees (int depth)
+    {
+        TreeWriter t;
+        for (int level = 0; level < depth; ++level)
+        {
+            t.text ("a");
+            t.count (0);
+            t.count (1);
+        }
+        t.text ("a");
+        t.count (0);
+        t.count (0);
+        return t.bytes;
+    }
+
+    std::vector<uint8_t> distinctNames (int names)
+    {
+        TreeWriter t;
+        t.text ("JUCEPrivateData");
+        t.count (static_cast<uint32_t> (names));
+        for (int i = 0; i < names; ++i)
+        {
+            t.text (("n" + std::to_string (i)).c_str());
+            t.raw ({ 1, 2 }); // true
+        }
+        t.count (0);
+        return t.bytes;
+    }
+} // namespace
+
+TEST (RawHostState, CraftedTrailerTreesLoadTheRecordInBoundedMemory)
+{
+    const auto changed = changedState();
+    const std::vector<uint8_t> record (changed.begin(), changed.begin() + 53);
+    const std::pair<const char*, std::vector<uint8_t>> trees[] = {
+        { "an array claiming 2^31 - 1 elements", bypassTree ({ 6, 7 }, 0x7fffffff) },
+        { "an array claiming 50 000 000 elements", bypassTree ({ 6, 7 }, 50000000) },
+        { "a binary value claiming 2 GB", bypassTree ({ 4, 0xff, 0xff, 0xff, 0x7f, 8 }) },
+        { "a string claiming 2 GB", bypassTree ({ 4, 0xff, 0xff, 0xff, 0x7f, 5 }) },
+        { "arrays nested 100 000 deep", [] {
+              TreeWriter t;
+              t.text ("JUCEPrivateData");
+              t.count (1);
+              t.text ("Bypass");
+              for (int i = 0; i < 100000; ++i)
+                  t.raw ({ 4, 0x00, 0x00, 0x10, 0x00, 7, 1, 1 });
+              return t.bytes;
+          }() },
+        { "100 000 nested trees", nestedTrees (100000) },
+        { "30 000 nested trees", nestedTrees (30000) },
+        { "200 000 distinct property names", distinctNames (200000) },
+    };
+
+    Instance reference;
+    ASSERT_EQ (reference.loadState (changed), kResultOk);
+    const auto expected = reference.state();
+    for (const auto& [name, tree] : trees)
+    {
+        const auto blob = withTrailerTree (record, tree);
+        Instance instance;
+        const auto before = residentKilobytes();
+        const auto result = instance.loadState (blob);
+        EXPECT_LT (residentKilobytes() - before, 32 * 1024 + 4 * static_cast<long> (blob.size() / 1024)) << name;
+        EXPECT_EQ (result, kResultOk) << name;
+        EXPECT_EQ (instance.state(), expected) << name << ": the record is applied, the host's bypass stays off";
+    }
+
+    // A real tree of nearly the depth limit still reads: the bypass in it
+    // is applied.
+    TreeWriter deepButFine;
+    deepButFine.text ("JUCEPrivateData");
+    deepButFine.count (1);
+    deepButFine.text ("Bypass");
+    deepButFine.raw ({ 1, 2 });
+    deepButFine.count (1);
+    const auto nested = nestedTrees (60);
+    deepButFine.bytes.insert (deepButFine.bytes.end(), nested.begin(), nested.end());
+    Instance instance;
+    ASSERT_EQ (instance.loadState (withTrailerTree (record, deepButFine.bytes)), kResultOk);
+    const auto bypassId = instance.parameterIds.at ("Bypass");
+    EXPECT_EQ (instance.controller->getParamNormalized (bypassId), 0.0) << "the controller learns it only from the host";
+    EXPECT_NE (instance.state(), expected) << "the host's bypass was read from the tree";
+}
+
 //==============================================================================
 // Parameter changes as process() receives them.
 

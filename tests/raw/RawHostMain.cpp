@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    // The module's message thread opens the X display. Nothing here needs
+    // one, and display :0 (the fallback when DISPLAY is unset) may be the
+    // private Xvfb of a test running in parallel, which would take this
+    // process with it when it goes: a name that never resolves keeps it
+    // apart.
+    setenv ("DISPLAY", ":kestrum-tests-have-no-display", 1);
+    testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
