@@ -1,9 +1,8 @@
 // How long the editor takes to open: from createEditor to the first complete
 // paint of the faceplate into an image (no display needed). first_open_ms is
-// the very first open of the process, asked for right after the instance is
-// created (so it waits for the faceplate's decoding, and pays for the
-// framework's first look at the displays and fonts); the time per iteration
-// is every later open.
+// the very first open of the process (it decodes the faceplate and the
+// knobs' artwork, and pays for the framework's first look at the displays
+// and fonts); the time per iteration is every later open.
 
 #include "processor/GainProcessor.h"
 

@@ -45,7 +45,7 @@ ctest --test-dir "$asan" --output-on-failure -j"$jobs"
 for target in record state; do
   work=$(mktemp -d)
   cp "$root/tests/fuzz/corpus/$target/"* "$work/"
-  (cd "$work" && "$asan/tests/fuzz/kestrum_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=20 -print_final_stats=1 \
+  (cd "$work" && "$asan/tests/fuzz/kestrum_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=20 -max_len=1048576 -print_final_stats=1 \
       -artifact_prefix="$work/" . 2>&1 | grep -E "^(#|stat::|Done|==|SUMMARY|INFO: )" | tail -8)
   if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
     echo "kestrum_fuzz_$target found an input that fails: $(ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null)"

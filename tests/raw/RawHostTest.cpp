@@ -198,8 +198,8 @@ TEST (RawHostState, CraftedTrailerTreesLoadTheRecordInBoundedMemory)
     const auto changed = changedState();
     const std::vector<uint8_t> record (changed.begin(), changed.begin() + 53);
     const std::pair<const char*, std::vector<uint8_t>> trees[] = {
-        { "an array claiming 2^31 - 1 elements", bypassTree ({ 6, 7 }, 0x7fffffff) },
-        { "an array claiming 50 000 000 elements", bypassTree ({ 6, 7 }, 50000000) },
+        { "an array claiming 2^31 - 1 elements", bypassTree ({ 1, 6, 7 }, 0x7fffffff) },
+        { "an array claiming 50 000 000 elements", bypassTree ({ 1, 6, 7 }, 50000000) },
         { "a binary value claiming 2 GB", bypassTree ({ 4, 0xff, 0xff, 0xff, 0x7f, 8 }) },
         { "a string claiming 2 GB", bypassTree ({ 4, 0xff, 0xff, 0xff, 0x7f, 5 }) },
         { "arrays nested 100 000 deep", [] {
