@@ -31,6 +31,33 @@ namespace
         return { all.getData(), juce::jmin (count, all.getSize()) };
     }
 
+    // The same WAV as RF64 (a ds64 chunk after WAVE) whose ds64 claims
+    // `claimed` bytes of audio; the data chunk keeps its real size, or
+    // carries the placeholder that sends readers to the ds64's.
+    juce::MemoryBlock asRf64 (const juce::File& wav, juce::uint64 claimed, bool placeholder)
+    {
+        juce::MemoryBlock all;
+        wav.loadFileAsData (all);
+        const auto* bytes = static_cast<const char*> (all.getData());
+        juce::MemoryOutputStream out;
+        out.write ("RF64", 4);
+        out.writeInt (-1);
+        out.write ("WAVE", 4);
+        out.write ("ds64", 4);
+        out.writeInt (28);
+        out.writeInt64 (static_cast<juce::int64> (claimed + 100));
+        out.writeInt64 (static_cast<juce::int64> (claimed));
+        out.writeInt64 (0);
+        out.writeInt (0);
+        const char tag[] = "data";
+        const auto* data = std::search (bytes, bytes + all.getSize(), tag, tag + 4);
+        out.write (bytes + 12, static_cast<size_t> (data - bytes) - 12); // fmt and the rest
+        out.write ("data", 4);
+        out.writeInt (placeholder ? -1 : static_cast<int> (juce::ByteOrder::littleEndianInt (data + 4)));
+        out.write (data + 8, all.getSize() - static_cast<size_t> (data + 8 - bytes));
+        return out.getMemoryBlock();
+    }
+
     class HostTool : public testing::Test
     {
     protected:
@@ -266,6 +293,55 @@ protected:
         header.setSize (static_cast<size_t> (data - begin) + 8);
         writeBytes (file ("header-only.wav"), header);
 
+        writeBytes (file ("cut-after-data-id.wav"), firstBytes (good, header.getSize() - 4));
+        writeBytes (file ("rf64-sizes-disagree.wav"), asRf64 (good, 1000000000, false));
+        writeBytes (file ("rf64-claims-too-much.wav"), asRf64 (good, 1000000000, true));
+        {
+            // RIFF, WAVE and a fmt chunk for 32-bit float stereo at 48 kHz.
+            const auto head = [] {
+                juce::MemoryOutputStream out;
+                out.write ("RIFF", 4);
+                out.writeInt (0);
+                out.write ("WAVEfmt ", 8);
+                out.writeInt (16);
+                out.writeShort (3);
+                out.writeShort (2);
+                out.writeInt (48000);
+                out.writeInt (48000 * 8);
+                out.writeShort (8);
+                out.writeShort (32);
+                return out.getMemoryBlock();
+            }();
+
+            // A 1 KB file whose bext chunk claims 2 GB.
+            juce::MemoryOutputStream bext;
+            bext << head;
+            bext.write ("bext", 4);
+            bext.writeInt (0x7fffff00);
+            for (int i = 0; i < 1000; ++i)
+                bext.writeByte (0);
+            writeBytes (file ("bext-claims-2gb.wav"), bext.getMemoryBlock());
+
+            juce::MemoryOutputStream dataFirst;
+            dataFirst.write (head.getData(), 12);
+            dataFirst.write ("data", 4);
+            dataFirst.writeInt (8);
+            dataFirst.writeInt64 (0);
+            dataFirst.write (static_cast<const char*> (head.getData()) + 12, 24); // the fmt chunk
+            writeBytes (file ("data-before-fmt.wav"), dataFirst.getMemoryBlock());
+
+            juce::MemoryOutputStream emptyChunks;
+            emptyChunks << head;
+            for (int i = 0; i < 1000; ++i)
+            {
+                emptyChunks.write ("JUNK", 4);
+                emptyChunks.writeInt (0);
+            }
+            writeBytes (file ("thousand-empty-chunks.wav"), emptyChunks.getMemoryBlock());
+        }
+        good.copyFileTo (file ("read-only.wav"));
+        ::chmod (file ("read-only.wav").getFullPathName().toRawUTF8(), 0444);
+
         juce::MemoryBlock noise (113);
         juce::Random random (7);
         random.fillBitsRandomly (noise.getData(), noise.getSize());
@@ -332,6 +408,18 @@ INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "TruncatedInput", { "render", "--out", "OUT", "--in", "DIR/truncated.wav" }, "truncated" },
     BadCommand { "HeaderOnlyInput", { "render", "--out", "OUT", "--in", "DIR/header-only.wav" }, "truncated" },
     BadCommand { "InputRateOutOfRange", { "render", "--out", "OUT", "--in", "DIR/slow.wav" }, "4000 Hz is outside 8000" },
+    BadCommand { "InputCutAfterTheDataId", { "render", "--out", "OUT", "--in", "DIR/cut-after-data-id.wav" }, "no audio" },
+    BadCommand { "DataBeforeFormat", { "render", "--out", "OUT", "--in", "DIR/data-before-fmt.wav" }, "before its format" },
+    BadCommand { "AThousandEmptyChunks", { "render", "--out", "OUT", "--in", "DIR/thousand-empty-chunks.wav" }, "no audio" },
+    BadCommand { "Rf64SizesDisagree", { "render", "--out", "OUT", "--in", "DIR/rf64-sizes-disagree.wav" }, "disagrees" },
+    BadCommand { "Rf64ClaimsMoreThanTheFile", { "render", "--out", "OUT", "--in", "DIR/rf64-claims-too-much.wav" }, "truncated" },
+    BadCommand { "BextClaims2GB", { "render", "--out", "OUT", "--in", "DIR/bext-claims-2gb.wav" }, "'bext' chunk claims" },
+    BadCommand { "OutputIsTheInput", { "render", "--out", "DIR/good.wav", "--in", "DIR/good.wav" }, "name the same file" },
+    BadCommand { "OutputIsTheStateLoaded", { "state", "load", "DIR/noise.state", "--out", "DIR/noise.state" }, "name the same file" },
+    BadCommand { "OutAndSaveTheSame", { "render", "--samples", "10", "--out", "OUT", "--save", "OUT" }, "name the same file" },
+    BadCommand { "StateSavedOverAWav", { "state", "save", "DIR/good.wav" }, "not a state file (--force" },
+    BadCommand { "WavWrittenOverAState", { "render", "--samples", "10", "--out", "DIR/noise.state" }, "not a WAV file (--force" },
+    BadCommand { "ReadOnlyOutput", { "render", "--samples", "10", "--out", "DIR/read-only.wav" }, "read-only (--force" },
     BadCommand { "OutputInAMissingFolder", { "render", "--samples", "10", "--out", "DIR/missing/dir/out.wav" }, "no such directory" },
     BadCommand { "OutputIsAFolder", { "render", "--samples", "10", "--out", "DIR/empty-folder" }, "is a directory" },
     BadCommand { "SaveIsAFolder", { "render", "--samples", "10", "--out", "OUT", "--save", "DIR/empty-folder" }, "is a directory" },
@@ -348,6 +436,94 @@ INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "NoBundle", { "--plugin", "DIR/nothing.vst3", "render", "--out", "OUT" }, "nothing.vst3", false },
     BadCommand { "NotAModule", { "--plugin", "/etc", "info" }, "/etc", false }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// 64-bit float input, plain and extensible, renders as the same samples in
+// 32-bit float do.
+TEST_F (HostTool, ReadsSixtyFourBitFloatInput)
+{
+    const auto audio = host::generateSignal ({ "noise", 0.0, 0.3, 5 }, 48000.0, 3000);
+    const auto reference = input ("float32.wav", audio);
+    for (const bool extensible : { false, true })
+    {
+        juce::MemoryOutputStream fmt;
+        fmt.writeShort (static_cast<short> (extensible ? 0xfffe : 3));
+        fmt.writeShort (2);
+        fmt.writeInt (48000);
+        fmt.writeInt (48000 * 16);
+        fmt.writeShort (16);
+        fmt.writeShort (64);
+        if (extensible)
+        {
+            fmt.writeShort (22);
+            fmt.writeShort (64);
+            fmt.writeInt (3); // front left and right
+            const unsigned char floatFormat[16] = { 3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+            fmt.write (floatFormat, sizeof (floatFormat));
+        }
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);
+        wav.writeInt (static_cast<int> (4 + 8 + fmt.getDataSize() + 8 + 16 * 3000));
+        wav.write ("WAVEfmt ", 8);
+        wav.writeInt (static_cast<int> (fmt.getDataSize()));
+        wav << fmt.getMemoryBlock();
+        wav.write ("data", 4);
+        wav.writeInt (16 * 3000);
+        for (int i = 0; i < 3000; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                wav.writeDouble (static_cast<double> (audio.getSample (ch, i)));
+        const auto name = extensible ? "float64-extensible.wav" : "float64.wav";
+        writeBytes (file (name), wav.getMemoryBlock());
+
+        const auto fromDoubles = runTool ({ "render", "--in", file (name).getFullPathName(), "--out", file ("a.wav").getFullPathName() });
+        ASSERT_EQ (fromDoubles.exitCode, 0) << fromDoubles.output;
+        const auto fromFloats = runTool ({ "render", "--in", reference.getFullPathName(), "--out", file ("b.wav").getFullPathName() });
+        ASSERT_EQ (fromFloats.exitCode, 0) << fromFloats.output;
+        EXPECT_TRUE (file ("a.wav").hasIdenticalContentTo (file ("b.wav"))) << name;
+    }
+}
+
+// An output named through a link is written through it; --force replaces a
+// read-only file or one of another kind.
+TEST_F (HostTool, LinksAreWrittenThroughAndForceReplaces)
+{
+    const auto target = input ("target.wav", host::generateSignal ({ "sine", 440.0, 0.5, 1 }, 48000.0, 100));
+    const auto link = file ("link.wav");
+    ASSERT_TRUE (target.createSymbolicLink (link, false));
+    ASSERT_EQ (runTool ({ "render", "--samples", "4800", "--out", link.getFullPathName() }).exitCode, 0);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (target.getSize(), 104 + 4800 * 8);
+
+    ::chmod (target.getFullPathName().toRawUTF8(), 0444);
+    EXPECT_EQ (runTool ({ "render", "--samples", "10", "--out", target.getFullPathName() }).exitCode, 1);
+    EXPECT_EQ (runTool ({ "render", "--samples", "10", "--out", target.getFullPathName(), "--force" }).exitCode, 0);
+    EXPECT_EQ (target.getSize(), 104 + 10 * 8);
+    const auto run = runTool ({ "state", "save", target.getFullPathName(), "--force" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (target.getSize(), 113);
+}
+
+// A disk that fills as the render ends (here a file-size limit, at several
+// points up to the file's last bytes): the tool says why, keeps the old
+// output and leaves nothing behind.
+TEST_F (HostTool, AWriteThatFailsAtTheEndKeepsTheOldFile)
+{
+    const auto output = input ("out.wav", host::generateSignal ({ "sine", 440.0, 0.5, 1 }, 48000.0, 100));
+    const auto before = listing();
+    constexpr int fullSize = 104 + 48000 * 8; // 384 104 bytes
+    for (const int limitKilobytes : { 200, 370, fullSize / 1024 })
+    {
+        auto command = hostToolCommand ({ "render", "--samples", "48000", "--out", output.getFullPathName() });
+        juce::String line = "trap '' XFSZ; ulimit -f " + juce::String (limitKilobytes) + "; exec";
+        for (const auto& word : command)
+            line << " '" << word << "'";
+        const auto run = runProcess ({ "bash", "-c", line });
+        EXPECT_EQ (run.exitCode, 1) << limitKilobytes << " KB: " << run.output;
+        EXPECT_TRUE (run.output.contains ("cannot write " + output.getFullPathName() + ": ")) << run.output;
+        EXPECT_FALSE (run.output.contains (": \n")) << "a reason is given: " << run.output;
+        EXPECT_EQ (output.getSize(), 104 + 100 * 8) << "the old output stays";
+        EXPECT_EQ (listing(), before) << "no temporary left";
+    }
+}
 
 // A write the system refuses says why. Root may write anywhere, so the tool
 // then runs as the unprivileged user.

@@ -1,5 +1,8 @@
 #include "AudioFiles.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace kestrum::host
 {
 namespace
@@ -64,49 +67,138 @@ namespace
         juce::int64 position = 0;
     };
 
-    struct DataChunk
+    // 64-bit float WAV, which the framework's reader does not take: frames
+    // of little-endian doubles read straight from the data chunk.
+    class Float64WavSignal final : public SignalSource
     {
-        bool isWave = false;
-        juce::int64 start = -1;    // file offset of the first sample byte, -1 when none was found
-        juce::uint64 declared = 0; // the byte count the header promises
+    public:
+        Float64WavSignal (std::unique_ptr<juce::InputStream> in, int channelCount, double rate, juce::int64 dataStart, juce::int64 frames)
+            : stream (std::move (in)), channels (channelCount), sampleRateHz (rate), start (dataStart), total (frames) {}
+
+        int numChannels() const override { return channels; }
+        juce::int64 length() const override { return total; }
+        double sampleRate() const override { return sampleRateHz; }
+
+        void read (juce::AudioBuffer<float>& block, int numSamples) override
+        {
+            block.clear (0, numSamples);
+            const auto available = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, total - position));
+            frame.resize (static_cast<size_t> (channels) * 8);
+            stream->setPosition (start + position * channels * 8);
+            for (int i = 0; i < available; ++i)
+            {
+                if (stream->read (frame.data(), static_cast<int> (frame.size())) != static_cast<int> (frame.size()))
+                    break;
+                for (int ch = 0; ch < channels && ch < block.getNumChannels(); ++ch)
+                {
+                    const auto bits = static_cast<juce::uint64> (juce::ByteOrder::littleEndianInt64 (frame.data() + 8 * ch));
+                    double value;
+                    std::memcpy (&value, &bits, sizeof (value));
+                    block.setSample (ch, i, static_cast<float> (value));
+                }
+            }
+            position += numSamples;
+        }
+
+    private:
+        std::unique_ptr<juce::InputStream> stream;
+        const int channels;
+        const double sampleRateHz;
+        const juce::int64 start, total;
+        juce::int64 position = 0;
+        std::vector<char> frame;
     };
 
-    // Walks the RIFF (or RF64) chunks to the data chunk. RF64 keeps the real
-    // data size in its ds64 chunk and writes a placeholder in the data header.
-    DataChunk findDataChunk (juce::InputStream& in)
+    // What the RIFF (or RF64) chunks say, every size checked against the
+    // file's real size before anything trusts it: a chunk that claims more
+    // than the file holds would otherwise make a reader allocate what it
+    // claims, or render for as long as it says.
+    struct WavLayout
+    {
+        bool isWave = false;
+        juce::String problem;    // why the file cannot be read, when it cannot
+        int formatTag = 0;       // 1 PCM, 3 float (extensible files give their sub-format's)
+        int channels = 0;
+        double rate = 0.0;
+        int bitsPerSample = 0;
+        juce::int64 dataStart = -1;
+        juce::uint64 dataBytes = 0;
+    };
+
+    WavLayout scanWav (juce::InputStream& in, juce::int64 fileSize)
     {
         char magic[4] {}, wave[4] {};
         in.read (magic, 4);
         in.readInt();
         in.read (wave, 4);
         const bool rf64 = std::memcmp (magic, "RF64", 4) == 0;
+        WavLayout layout;
         if ((! rf64 && std::memcmp (magic, "RIFF", 4) != 0) || std::memcmp (wave, "WAVE", 4) != 0)
-            return {};
+            return layout;
+        layout.isWave = true;
 
-        DataChunk chunk { true };
+        const auto fail = [&layout] (const juce::String& why) { layout.problem = why; return layout; };
         juce::uint64 ds64DataSize = 0;
-        while (! in.isExhausted())
+        bool haveDs64 = false, haveFormat = false;
+        while (in.getPosition() + 8 <= fileSize)
         {
             char id[4] {};
-            if (in.read (id, 4) != 4)
-                break;
+            in.read (id, 4);
             const auto size = static_cast<juce::uint32> (in.readInt());
             const auto body = in.getPosition();
-            if (std::memcmp (id, "ds64", 4) == 0)
+            const auto left = static_cast<juce::uint64> (fileSize - body);
+            const auto name = juce::String (juce::CharPointer_ASCII (id), 4).retainCharacters (
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+
+            if (std::memcmp (id, "data", 4) == 0)
+            {
+                if (! haveFormat)
+                    return fail ("its audio data comes before its format chunk");
+                const bool placeholder = rf64 && size == 0xffffffffu;
+                if (rf64 && haveDs64 && ! placeholder && size != ds64DataSize)
+                    return fail ("its data chunk's size (" + juce::String (size) + ") disagrees with its ds64 chunk's ("
+                                 + juce::String (ds64DataSize) + ")");
+                layout.dataStart = body;
+                layout.dataBytes = placeholder ? ds64DataSize : size;
+                if (layout.dataBytes > left)
+                    return fail ("the file is truncated: its header declares " + juce::String (layout.dataBytes)
+                                 + " bytes of audio but only " + juce::String (left) + " follow");
+                if (! in.setPosition (body + static_cast<juce::int64> (layout.dataBytes + (layout.dataBytes & 1u))))
+                    break;
+                continue;
+            }
+
+            if (size > left)
+                return fail ("its '" + name.trim() + "' chunk claims " + juce::String (size) + " bytes but only "
+                             + juce::String (left) + " follow");
+
+            if (std::memcmp (id, "ds64", 4) == 0 && size >= 16)
             {
                 in.readInt64(); // the RIFF size
                 ds64DataSize = static_cast<juce::uint64> (in.readInt64());
+                haveDs64 = true;
             }
-            if (std::memcmp (id, "data", 4) == 0)
+            else if (std::memcmp (id, "fmt ", 4) == 0 && size >= 16)
             {
-                chunk.start = body;
-                chunk.declared = rf64 && size == 0xffffffffu ? ds64DataSize : size;
-                break;
+                layout.formatTag = static_cast<juce::uint16> (in.readShort());
+                layout.channels = in.readShort();
+                layout.rate = static_cast<juce::uint32> (in.readInt());
+                in.readInt();   // bytes per second
+                in.readShort(); // block alignment
+                layout.bitsPerSample = in.readShort();
+                if (layout.formatTag == 0xfffe && size >= 40)
+                {
+                    in.skipNextBytes (8); // extension size, valid bits, channel mask
+                    layout.formatTag = static_cast<juce::uint16> (in.readShort()); // the sub-format's first two bytes
+                }
+                haveFormat = true;
             }
             if (! in.setPosition (body + size + (size & 1u)))
                 break;
         }
-        return chunk;
+        if (layout.dataStart < 0)
+            return fail (haveFormat && fileSize > 0 ? "it holds no audio data" : "the file is truncated: it ends before its audio data");
+        return layout;
     }
 } // namespace
 
@@ -144,24 +236,33 @@ std::unique_ptr<SignalSource> openWav (const juce::File& file, juce::String& err
     if (stream == nullptr)
         return refuse ("cannot open it");
 
-    const auto chunk = findDataChunk (*stream);
+    const auto layout = scanWav (*stream, file.getSize());
+    if (! layout.isWave)
+        return refuse ("not a WAV file");
+    if (layout.problem.isNotEmpty())
+        return refuse (layout.problem);
+    if (layout.channels < 1 || layout.channels > 2)
+        return refuse ("only mono and stereo files are supported, not " + juce::String (layout.channels) + " channels");
+    if (layout.rate < lowestRate || layout.rate > highestRate)
+        return refuse ("its rate of " + juce::String (layout.rate) + " Hz is outside " + juce::String (lowestRate)
+                       + " to " + juce::String (highestRate) + " Hz");
+
+    const auto bytesPerFrame = static_cast<juce::uint64> (layout.channels * juce::jmax (1, layout.bitsPerSample / 8));
+    const auto frames = static_cast<juce::int64> (layout.dataBytes / bytesPerFrame);
+    if (frames == 0)
+        return refuse ("it holds no audio data");
+
+    if (layout.formatTag == 3 && layout.bitsPerSample == 64)
+        return std::make_unique<Float64WavSignal> (std::move (stream), layout.channels, layout.rate, layout.dataStart, frames);
+
     stream->setPosition (0);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-    if (chunk.isWave && chunk.start < 0)
-        return refuse ("the file is truncated: it ends before its audio data");
-    if (reader == nullptr || chunk.start < 0)
-        return refuse ("not a WAV file");
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return refuse ("only mono and stereo files are supported, not " + juce::String (reader->numChannels) + " channels");
-    if (reader->sampleRate < lowestRate || reader->sampleRate > highestRate)
-        return refuse ("its rate of " + juce::String (reader->sampleRate) + " Hz is outside " + juce::String (lowestRate)
-                       + " to " + juce::String (highestRate) + " Hz");
-
-    const auto available = static_cast<juce::uint64> (juce::jmax<juce::int64> (0, file.getSize() - chunk.start));
-    if (available < chunk.declared)
-        return refuse ("the file is truncated: its header declares " + juce::String (chunk.declared)
-                       + " bytes of audio but only " + juce::String (available) + " follow");
+    if (reader == nullptr)
+        return refuse ("not a WAV file the tool can read (" + juce::String (layout.bitsPerSample) + "-bit "
+                       + (layout.formatTag == 3 ? "float" : "integer") + ")");
+    if (reader->lengthInSamples > frames)
+        return refuse ("its header declares more audio than the file holds");
     return std::make_unique<WavSignal> (std::move (reader));
 }
 
@@ -188,8 +289,19 @@ juce::Result WavOutput::open()
 juce::Result WavOutput::write (const juce::AudioBuffer<float>& audio, int startSample, int numSamples)
 {
     if (! writer->writeFromAudioSampleBuffer (audio, startSample, numSamples) || stream->getStatus().failed())
-        return juce::Result::fail ("cannot write " + file.target.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
+        return failure (stream->getStatus().getErrorMessage());
+    framesWritten += numSamples;
     return juce::Result::ok();
+}
+
+juce::Result WavOutput::failure (const juce::String& reason) const
+{
+    // The framework's stream does not always keep the system's reason;
+    // errno still holds it right after the failed write.
+    const auto why = reason.isNotEmpty() ? reason
+                   : errno != 0          ? juce::String (std::strerror (errno))
+                                         : juce::String ("the system refused the write");
+    return juce::Result::fail ("cannot write " + file.target.getFullPathName() + ": " + why);
 }
 
 juce::Result WavOutput::finish()
@@ -199,7 +311,18 @@ juce::Result WavOutput::finish()
     writer.reset(); // writes the final header and closes the file
     stream = nullptr;
     if (! flushed || status.failed())
-        return juce::Result::fail ("cannot write " + file.target.getFullPathName() + ": " + status.getErrorMessage());
+        return failure (status.getErrorMessage());
+
+    // The final header and the last buffered bytes are written as the file
+    // closes, where no error reaches the caller: the file is read back, and
+    // replaces the target only when it holds every sample.
+    const auto written = file.temporaryFile();
+    const auto expected = static_cast<juce::uint64> (framesWritten) * static_cast<juce::uint64> (channels) * 4;
+    std::unique_ptr<juce::InputStream> in (written.createInputStream());
+    const auto layout = in != nullptr ? scanWav (*in, written.getSize()) : WavLayout {};
+    if (! layout.isWave || layout.problem.isNotEmpty() || layout.dataBytes != expected)
+        return failure ("the file came out " + juce::String (written.getSize()) + " bytes long, without all of its "
+                        + juce::String (expected) + " bytes of audio (is the disk full?)");
     return file.commit();
 }
 

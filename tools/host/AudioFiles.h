@@ -41,10 +41,12 @@ juce::AudioBuffer<float> generateSignal (const SignalSpec& spec, double sampleRa
 inline constexpr double lowestRate = 8000.0;
 inline constexpr double highestRate = 384000.0;
 
-// A mono or stereo WAV file. Refused, with the reason in `error`: a missing
-// file, anything that is not WAV, more than two channels, a rate outside
-// the accepted range, and a file shorter than its header says (a truncated
-// copy would otherwise render silence for the missing part).
+// A mono or stereo WAV file (integer, 32-bit or 64-bit float samples).
+// Refused, with the reason in `error`: a missing file, anything that is not
+// WAV, more than two channels, a rate outside the accepted range, a file
+// without audio, and any chunk that claims more bytes than the file holds
+// (a truncated copy would otherwise render silence for the missing part,
+// and a lying size have the reader allocate or render what it claims).
 std::unique_ptr<SignalSource> openWav (const juce::File& file, juce::String& error);
 
 // Streams 32-bit float WAV into an OutputFile: the target appears only when
@@ -60,9 +62,12 @@ public:
     juce::Result finish();
 
 private:
+    juce::Result failure (const juce::String& reason) const;
+
     OutputFile file;
     double rate;
     int channels;
+    juce::int64 framesWritten = 0;
     juce::FileOutputStream* stream = nullptr; // owned by the writer
     std::unique_ptr<juce::AudioFormatWriter> writer;
 };

@@ -1,6 +1,8 @@
 #include "OutputFile.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 
@@ -98,7 +100,101 @@ namespace
     }
 } // namespace
 
-OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile) {}
+OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile), destination (throughLinks (targetFile)) {}
+
+juce::File OutputFile::throughLinks (const juce::File& file)
+{
+   #ifndef _WIN32
+    if (file.isSymbolicLink())
+    {
+        if (char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
+        {
+            const juce::File real (juce::String::fromUTF8 (resolved));
+            std::free (resolved);
+            return real;
+        }
+        return file.getLinkedTarget(); // a link to a file not made yet
+    }
+   #endif
+    return file;
+}
+
+bool OutputFile::sameFile (const juce::File& a, const juce::File& b)
+{
+   #ifdef _WIN32
+    return a == b; // no inode numbers to compare
+   #endif
+    struct stat first {}, second {};
+    if (::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return throughLinks (a) == throughLinks (b);
+}
+
+namespace
+{
+    const char* kindName (FileKind kind)
+    {
+        switch (kind)
+        {
+            case FileKind::wav: return "a WAV file";
+            case FileKind::state: return "a state file";
+            case FileKind::png: return "a PNG image";
+            case FileKind::csv: return "a text file";
+        }
+        return "";
+    }
+
+    bool isOfKind (const juce::File& file, FileKind kind)
+    {
+        juce::FileInputStream in (file);
+        if (in.failedToOpen())
+            return false;
+        char head[16] {};
+        const auto headSize = in.read (head, sizeof (head));
+        switch (kind)
+        {
+            case FileKind::wav:
+                return headSize >= 12 && (std::memcmp (head, "RIFF", 4) == 0 || std::memcmp (head, "RF64", 4) == 0)
+                    && std::memcmp (head + 8, "WAVE", 4) == 0;
+            case FileKind::png:
+                return headSize >= 8 && std::memcmp (head, "\x89PNG\r\n\x1a\n", 8) == 0;
+            case FileKind::state:
+            {
+                constexpr char magic[] = "JUCEPrivateData";
+                char tail[sizeof (magic) - 1] {};
+                return in.setPosition (in.getTotalLength() - static_cast<juce::int64> (sizeof (tail)))
+                    && in.read (tail, sizeof (tail)) == static_cast<int> (sizeof (tail))
+                    && std::memcmp (tail, magic, sizeof (tail)) == 0;
+            }
+            case FileKind::csv:
+            {
+                char text[4096];
+                in.setPosition (0);
+                const auto n = in.read (text, sizeof (text));
+                return std::find (text, text + juce::jmax (0, n), '\0') == text + juce::jmax (0, n);
+            }
+        }
+        return false;
+    }
+} // namespace
+
+juce::Result OutputFile::checkReplacing (const juce::File& file, FileKind kind, bool replaceAnything)
+{
+    if (const auto basic = check (file); basic.failed())
+        return basic;
+    const auto existing = throughLinks (file);
+    struct stat info {};
+    if (replaceAnything || ::stat (existing.getFullPathName().toRawUTF8(), &info) != 0 || info.st_size == 0)
+        return juce::Result::ok();
+
+    const auto name = file.getFullPathName();
+    if ((info.st_mode & 0222) == 0)
+        return juce::Result::fail ("refusing to replace " + name + ": it is read-only (--force replaces it)");
+    if (! isOfKind (existing, kind))
+        return juce::Result::fail ("refusing to replace " + name + ": it is not " + juce::String (kindName (kind))
+                                   + " (--force replaces it)");
+    return juce::Result::ok();
+}
 
 OutputFile::~OutputFile()
 {
@@ -107,9 +203,10 @@ OutputFile::~OutputFile()
     unregisterTemporary (slot);
 }
 
-juce::Result OutputFile::check (const juce::File& file)
+juce::Result OutputFile::check (const juce::File& given)
 {
-    const auto name = file.getFullPathName();
+    const auto name = given.getFullPathName();
+    const auto file = throughLinks (given);
     if (file.isDirectory())
         return juce::Result::fail ("cannot write " + name + ": it is a directory");
 
@@ -129,13 +226,13 @@ juce::Result OutputFile::check (const juce::File& file)
 
 std::unique_ptr<juce::FileOutputStream> OutputFile::open (juce::String& error)
 {
-    if (const auto checked = check (target); checked.failed())
+    if (const auto checked = check (destination); checked.failed())
     {
         error = checked.getErrorMessage();
         return nullptr;
     }
 
-    temporary = target.getSiblingFile ("." + target.getFileName() + ".partial-" + juce::String (processId()) + "-"
+    temporary = destination.getSiblingFile ("." + destination.getFileName() + ".partial-" + juce::String (processId()) + "-"
                                        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
     slot = registerTemporary (temporary);
     if (slot < 0)
@@ -155,7 +252,7 @@ std::unique_ptr<juce::FileOutputStream> OutputFile::open (juce::String& error)
 
 juce::Result OutputFile::commit()
 {
-    if (! replaceWith (temporary, target))
+    if (! replaceWith (temporary, destination))
         return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + reasonFromErrno());
     committed = true;
     return juce::Result::ok();

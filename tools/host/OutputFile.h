@@ -7,6 +7,10 @@
 namespace kestrum::host
 {
 
+// What a command writes, so that an existing file of another kind is not
+// replaced by accident (a state saved over a recording, say).
+enum class FileKind { wav, state, png, csv };
+
 // A file that appears complete or not at all. The bytes go to a hidden
 // temporary beside the target, which replaces the target only on commit();
 // a run that fails, throws or is interrupted by a signal leaves neither the
@@ -22,9 +26,26 @@ public:
     // Commands check every output before they start processing.
     static juce::Result check (const juce::File& target);
 
+    // Whether an existing `target` may be replaced by a file of `kind`: one
+    // that is read-only, or that is not of that kind, only when the user
+    // says so (`replaceAnything`, the tool's --force). A missing or empty
+    // file may always be written.
+    static juce::Result checkReplacing (const juce::File& target, FileKind kind, bool replaceAnything);
+
+    // Whether two names reach the same file (through links, or as one file
+    // under two paths), so a command can refuse to write over its input.
+    static bool sameFile (const juce::File& a, const juce::File& b);
+
+    // A symbolic link is written through: the file it points to is replaced
+    // and the link stays.
+    static juce::File throughLinks (const juce::File& file);
+
     // Creates the temporary and returns a stream into it (owned by the
     // caller, who must destroy it before commit()), or null with `error` set.
     std::unique_ptr<juce::FileOutputStream> open (juce::String& error);
+
+    // Where the bytes go until commit(), for reading them back.
+    const juce::File& temporaryFile() const noexcept { return temporary; }
 
     // Moves the finished temporary over the target.
     juce::Result commit();
@@ -39,6 +60,7 @@ public:
     const juce::File target;
 
 private:
+    const juce::File destination; // the target, or the file its link points to
     juce::File temporary;
     int slot = -1;
     bool committed = false;

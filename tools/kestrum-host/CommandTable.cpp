@@ -6,11 +6,12 @@ namespace
 {
     const OptionSpec set { "set", true, true };
     const OptionSpec json { "json", false };
+    const OptionSpec force { "force", false }; // replace a read-only file, or one of another kind
 
     std::vector<OptionSpec> renderOptions()
     {
         return { { "rate" }, { "block" }, set, { "in" }, { "signal" }, { "frequency" }, { "amplitude" }, { "seed" },
-                 { "samples" }, { "seconds" }, { "out" }, { "load" }, { "save" }, { "raw", false } };
+                 { "samples" }, { "seconds" }, { "out" }, { "load" }, { "save" }, { "raw", false }, force };
     }
 
     std::vector<OptionSpec> stateOptions()
@@ -35,14 +36,17 @@ const std::vector<CommandSpec>& commandTable()
         { "render",
           "render --out FILE [--in FILE | --signal sine|noise|impulse|silence]\n"
           "       [--frequency HZ] [--amplitude A] [--seed N] [--seconds S | --samples N]\n"
-          "       [--rate HZ] [--block N] [--set ID=VALUE]... [--load FILE] [--save FILE] [--raw]",
+          "       [--rate HZ] [--block N] [--set ID=VALUE]... [--load FILE] [--save FILE] [--raw] [--force]",
           "Runs a signal or a WAV file through the plug-in and writes 32-bit float WAV.\n"
           "As a DAW's bounce does, the output lines up with the input: the plug-in settles\n"
           "on a short silent pre-roll, its latency (94 samples, the oversampler's delay)\n"
           "is trimmed at the start and the end is flushed through, so the output has the\n"
           "input's length. --raw gives the plain output instead (no pre-roll, no\n"
           "alignment: 94 samples late). A mono file renders through a mono\n"
-          "layout and comes out mono. --save writes the state after the render.",
+          "layout and comes out mono. --save writes the state after the render.\n"
+          "An output is never an input of the same run; an existing output that is\n"
+          "read-only or not of the kind written (a WAV for --out, a state for --save)\n"
+          "is replaced only with --force. A symbolic link is written through.",
           renderOptions(),
           runRender },
         { "state",
@@ -59,7 +63,7 @@ const std::vector<CommandSpec>& commandTable()
           "Measures the magnitude response with a stepped sine (12 points per octave,\n"
           "10 Hz to 22 kHz, -40 dBFS by default) and writes it as CSV and/or a plot. Each\n"
           "tone is measured once it has passed the plug-in's 94-sample latency and settled.",
-          { { "rate" }, { "block" }, set, { "load" }, { "csv" }, { "png" }, { "amplitude" }, { "points-per-octave" } },
+          { { "rate" }, { "block" }, set, { "load" }, { "csv" }, { "png" }, { "amplitude" }, { "points-per-octave" }, force },
           runResponse },
 #if KESTRUM_HAS_SNAPSHOT // the editor's pixels come from the X server
         { "snapshot",
@@ -70,7 +74,7 @@ const std::vector<CommandSpec>& commandTable()
           "xvfb-run), performs the actions in order at editor coordinates through XTest\n"
           "(--type types text, --key presses a key such as Tab, Return, Escape or space)\n"
           "and saves what the X server shows as a PNG. --save writes the state afterwards.",
-          { { "rate" }, { "block" }, set, { "load" }, { "save" }, { "png" }, json,
+          { { "rate" }, { "block" }, set, { "load" }, { "save" }, { "png" }, json, force,
             { "click", true, true }, { "double-click", true, true }, { "drag", true, true },
             { "resize", true, true }, { "type", true, true }, { "key", true, true } },
           runSnapshot },

@@ -50,9 +50,15 @@ int renderWith (const CommandLine& commandLine, const juce::File& stateToLoad)
     if (! commandLine.has ("out"))
         throw UsageError { "render needs --out FILE" };
     const auto output = commandLine.file ("out");
-    checkOutput (output);
+    std::vector<Output> outputs { { "--out", output, host::FileKind::wav } };
     if (commandLine.has ("save"))
-        checkOutput (commandLine.file ("save"));
+        outputs.push_back ({ "--save", commandLine.file ("save"), host::FileKind::state });
+    std::vector<std::pair<juce::String, juce::File>> inputs;
+    if (commandLine.has ("in"))
+        inputs.emplace_back ("--in", commandLine.file ("in"));
+    if (stateToLoad != juce::File())
+        inputs.emplace_back (commandLine.has ("load") ? "--load" : "the state file", stateToLoad);
+    checkOutputs (commandLine, outputs, inputs);
 
     auto input = inputFor (commandLine);
     auto session = Session::open (commandLine, stateToLoad, input->sampleRate());

@@ -14,9 +14,15 @@ int runResponse (const CommandLine& commandLine)
 {
     if (! commandLine.has ("csv") && ! commandLine.has ("png"))
         throw UsageError { "response needs --csv FILE, --png FILE or both" };
-    for (const auto* option : { "csv", "png" })
-        if (commandLine.has (option))
-            checkOutput (commandLine.file (option));
+    std::vector<Output> outputs;
+    if (commandLine.has ("csv"))
+        outputs.push_back ({ "--csv", commandLine.file ("csv"), host::FileKind::csv });
+    if (commandLine.has ("png"))
+        outputs.push_back ({ "--png", commandLine.file ("png"), host::FileKind::png });
+    std::vector<std::pair<juce::String, juce::File>> inputs;
+    if (commandLine.has ("load"))
+        inputs.emplace_back ("--load", commandLine.file ("load"));
+    checkOutputs (commandLine, outputs, inputs);
 
     host::ResponseSettings settings;
     settings.amplitude = commandLine.number ("amplitude", settings.amplitude, 1.0e-6, 1.0);

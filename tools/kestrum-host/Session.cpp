@@ -6,10 +6,24 @@
 namespace kestrum::cli
 {
 
-void checkOutput (const juce::File& file)
+void checkOutputs (const CommandLine& commandLine, const std::vector<Output>& outputs,
+                   const std::vector<std::pair<juce::String, juce::File>>& inputs)
 {
-    if (const auto result = host::OutputFile::check (file); result.failed())
-        throw RuntimeError { result.getErrorMessage() };
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        const auto& output = outputs[i];
+        for (const auto& [option, input] : inputs)
+            if (host::OutputFile::sameFile (output.file, input))
+                throw UsageError { output.option + " and " + option + " name the same file, " + output.file.getFullPathName()
+                                   + ": the input would be lost" };
+        for (size_t j = 0; j < i; ++j)
+            if (host::OutputFile::sameFile (output.file, outputs[j].file))
+                throw UsageError { outputs[j].option + " and " + output.option + " name the same file, "
+                                   + output.file.getFullPathName() };
+        const auto result = host::OutputFile::checkReplacing (output.file, output.kind, commandLine.hasFlag ("force"));
+        if (result.failed())
+            throw RuntimeError { result.getErrorMessage() };
+    }
 }
 
 juce::File Session::bundleFrom (const CommandLine& commandLine)

@@ -4,6 +4,7 @@
 #include "Commands.h"
 
 #include "tools/host/BundleLoader.h"
+#include "tools/host/OutputFile.h"
 
 namespace kestrum::cli
 {
@@ -33,7 +34,18 @@ struct Session
     void saveState (const juce::File& file);
 };
 
-// Refuses an output that cannot be written, before any work starts.
-void checkOutput (const juce::File& file);
+// One file a command writes, by the option that names it.
+struct Output
+{
+    juce::String option; // "--out", "state save", ...
+    juce::File file;
+    host::FileKind kind;
+};
+
+// Refuses, before any work starts: an output that cannot be written, one
+// that names an input or another output of the same run, and one that would
+// replace a read-only file or a file of another kind (unless --force).
+void checkOutputs (const CommandLine& commandLine, const std::vector<Output>& outputs,
+                   const std::vector<std::pair<juce::String, juce::File>>& inputs = {});
 
 } // namespace kestrum::cli

@@ -162,9 +162,13 @@ int runSnapshot (const CommandLine& commandLine)
     if (! commandLine.has ("png"))
         throw UsageError { "snapshot needs --png FILE" };
     const auto file = commandLine.file ("png");
-    checkOutput (file);
+    std::vector<Output> outputs { { "--png", file, host::FileKind::png } };
     if (commandLine.has ("save"))
-        checkOutput (commandLine.file ("save"));
+        outputs.push_back ({ "--save", commandLine.file ("save"), host::FileKind::state });
+    std::vector<std::pair<juce::String, juce::File>> inputs;
+    if (commandLine.has ("load"))
+        inputs.emplace_back ("--load", commandLine.file ("load"));
+    checkOutputs (commandLine, outputs, inputs);
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         throw RuntimeError { "snapshot needs an X display and DISPLAY is not set (run it under xvfb-run)" };
 

@@ -23,7 +23,7 @@ int runState (const CommandLine& commandLine)
                 throw UsageError { "state save takes no --" + name };
         if (commandLine.hasFlag ("raw"))
             throw UsageError { "state save takes no --raw" };
-        checkOutput (file);
+        checkOutputs (commandLine, { { "state save", file, host::FileKind::state } });
         auto session = Session::open (commandLine);
         session.saveState (file);
         std::cout << "saved state to " << file.getFullPathName() << "\n";
@@ -37,7 +37,7 @@ int runState (const CommandLine& commandLine)
             throw UsageError { "--" + juce::String (option) + " renders, and state load renders only with --out FILE" };
 
     if (commandLine.has ("save"))
-        checkOutput (commandLine.file ("save"));
+        checkOutputs (commandLine, { { "--save", commandLine.file ("save"), host::FileKind::state } }, { { "state load", file } });
     auto session = Session::open (commandLine, file);
     if (commandLine.has ("save"))
         session.saveState (commandLine.file ("save"));
