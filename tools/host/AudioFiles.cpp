@@ -1,8 +1,5 @@
 #include "AudioFiles.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace kestrum::host
 {
 namespace
@@ -296,12 +293,9 @@ juce::Result WavOutput::write (const juce::AudioBuffer<float>& audio, int startS
 
 juce::Result WavOutput::failure (const juce::String& reason) const
 {
-    // The framework's stream does not always keep the system's reason;
-    // errno still holds it right after the failed write.
-    const auto why = reason.isNotEmpty() ? reason
-                   : errno != 0          ? juce::String (std::strerror (errno))
-                                         : juce::String ("the system refused the write");
-    return juce::Result::fail ("cannot write " + file.target.getFullPathName() + ": " + why);
+    // The framework's stream does not always keep the system's reason.
+    return juce::Result::fail ("cannot write " + file.target.getFullPathName() + ": "
+                               + (reason.isNotEmpty() ? reason : juce::String ("the system refused the write (is the disk full?)")));
 }
 
 juce::Result WavOutput::finish()
