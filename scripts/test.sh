@@ -3,8 +3,8 @@
 # cross-builds the Windows ones, then checks:
 #   - every test under ThreadSanitizer (build-tsan/), then the stress run;
 #   - every test under AddressSanitizer and UndefinedBehaviorSanitizer with
-#     clang (build-asan/), the stress run, and both fuzz targets for a
-#     bounded time over a copy of the committed corpus;
+#     clang (build-asan/), the stress run, and the three fuzz targets for
+#     a bounded time over a copy of the committed corpus;
 #   - every test of the Release build (the Windows modules checked from here
 #     among them), and the Windows modules' own tests under Wine;
 #   - the Release bundle through pluginval at strictness 10, editor included.
@@ -24,7 +24,7 @@ echo "== ThreadSanitizer"
 tsan="$root/build-tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTRUM_SANITIZER=thread -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$tsan" -j"$jobs" --target kestrum_tests kestrum_stress
+cmake --build "$tsan" -j"$jobs"
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$root/tests/tsan.supp"
 ctest --test-dir "$tsan" --output-on-failure -j"$jobs"
 "${xvfb[@]}" "$tsan/tests/kestrum_stress" "$stress_seconds" 3
@@ -35,14 +35,14 @@ asan="$root/build-asan"
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DKESTRUM_SANITIZER=address,undefined -DKESTRUM_FUZZERS=ON -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$asan" -j"$jobs" --target kestrum_tests kestrum_stress kestrum_fuzz_record kestrum_fuzz_state
+cmake --build "$asan" -j"$jobs"
 # Leaks are not reported: the framework's singletons and the system's font
 # and X libraries keep memory until exit by design.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir "$asan" --output-on-failure -j"$jobs"
 "${xvfb[@]}" "$asan/tests/kestrum_stress" "$stress_seconds" 3
-for target in record state; do
+for target in record state trees; do
   work=$(mktemp -d)
   cp "$root/tests/fuzz/corpus/$target/"* "$work/"
   (cd "$work" && "$asan/tests/fuzz/kestrum_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=20 -max_len=1048576 -print_final_stats=1 \
