@@ -390,7 +390,29 @@ TEST_P (UnusualRate, KeepsTheOutputFinite)
             ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << GetParam() << " " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, UnusualRate, testing::Values (100.0, 200.0, 1000.0, 4000.0, 8000.0, 22050.0, 192000.0, 384000.0, 768000.0));
+// Rates that are no rate at all (a host in trouble, or one that never set
+// one) run as 44.1 kHz, and absurdly high ones at the highest the chain
+// takes: defined, and finite.
+INSTANTIATE_TEST_SUITE_P (Rates, UnusualRate, testing::Values (100.0, 200.0, 1000.0, 4000.0, 8000.0, 22050.0, 192000.0, 384000.0, 768000.0,
+                                                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                                             -std::numeric_limits<double>::infinity(), 0.0, -48000.0, 0.5, 1.0e300));
+
+// Any maximum block a host announces is prepared as pieces of a bounded
+// size: a maximum of INT_MAX neither throws nor reserves gigabytes.
+TEST (UnusualMaximum, IsPreparedAsPiecesOfBoundedSize)
+{
+    for (const int maximum : { std::numeric_limits<int>::max(), 1 << 28, 0, -1, std::numeric_limits<int>::min() })
+    {
+        GainProcessor processor;
+        processor.prepareToPlay (48000.0, maximum);
+        auto audio = noise (20000);
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << maximum << " " << i;
+    }
+}
 
 // At such low rates some designs have poles outside the unit circle (at a
 // 100 Hz host rate the tilt's inverted low shelf at 650 Hz lies past the
