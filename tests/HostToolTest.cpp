@@ -339,6 +339,22 @@ protected:
             }
             writeBytes (file ("thousand-empty-chunks.wav"), emptyChunks.getMemoryBlock());
         }
+        {
+            // A state whose trailer nests 100 000 trees (the state check reads
+            // the trailer's tree with the framework's reader).
+            juce::MemoryOutputStream tree;
+            for (int level = 0; level <= 100000; ++level)
+            {
+                tree.write ("a", 2);
+                tree.writeCompressedInt (0);
+                tree.writeCompressedInt (level < 100000 ? 1 : 0);
+            }
+            juce::MemoryOutputStream state;
+            state << juce::MemoryBlock (53 + 8, true) << tree.getMemoryBlock();
+            state.writeInt64 (static_cast<juce::int64> (tree.getDataSize()));
+            state.write ("JUCEPrivateData", 15);
+            writeBytes (file ("nested.state"), state.getMemoryBlock());
+        }
         good.copyFileTo (file ("read-only.wav"));
         ::chmod (file ("read-only.wav").getFullPathName().toRawUTF8(), 0444);
 
@@ -430,6 +446,7 @@ INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "MissingStateFile", { "state", "load", "DIR/none.state", "--out", "OUT" }, "none.state" },
     BadCommand { "StateOfRandomBytes", { "state", "load", "DIR/noise.state", "--out", "OUT" }, "not a Corvane Kestrum state" },
     BadCommand { "StateOfTenZeros", { "state", "load", "DIR/zeros.state" }, "not a Corvane Kestrum state" },
+    BadCommand { "StateOfNestedTrees", { "state", "load", "DIR/nested.state" }, "holds no framework data" },
     BadCommand { "StateThatIsAWav", { "render", "--load", "DIR/good.wav", "--out", "OUT" }, "not a Corvane Kestrum state" },
     BadCommand { "StateLoadWithRenderOptionsButNoOut", { "state", "load", "DIR/zeros.state", "--signal", "noise" }, "only with --out" },
     BadCommand { "StateWithoutVerb", { "state" }, "state save FILE" },

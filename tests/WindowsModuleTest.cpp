@@ -300,6 +300,38 @@ TEST_P (WindowsModule, StateCrossesBetweenWindowsAndLinuxByteForByte)
     EXPECT_EQ (fromWindows[51], 1); // the high band bypassed
 }
 
+// A state whose trailer nests trees 10 000 and 100 000 deep (the value-tree
+// reader once recursed until the stack ran out, and the Windows tool then
+// exited 0 with no word) is refused with the reason.
+TEST_P (WindowsModule, AStateOfDeeplyNestedTreesIsRefusedWithTheReason)
+{
+    ASSERT_EQ (runLinuxTool ({ "state", "save", file ("plain.state").getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock plain;
+    ASSERT_TRUE (file ("plain.state").loadFileAsData (plain));
+    for (const int depth : { 10000, 100000 })
+    {
+        juce::MemoryOutputStream tree;
+        for (int level = 0; level <= depth; ++level)
+        {
+            tree.write ("a", 2);
+            tree.writeCompressedInt (0);
+            tree.writeCompressedInt (level < depth ? 1 : 0);
+        }
+        juce::MemoryOutputStream state;
+        state.write (plain.getData(), 53);
+        state.writeInt64 (0);
+        state << tree.getMemoryBlock();
+        state.writeInt64 (static_cast<juce::int64> (tree.getDataSize()));
+        state.write ("JUCEPrivateData", 15);
+        const auto crafted = file ("nested-" + juce::String (depth) + ".state");
+        ASSERT_TRUE (crafted.replaceWithData (state.getData(), state.getDataSize()));
+
+        const auto run = runWindowsTool (GetParam(), { "state", "load", crafted.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << depth << ": " << run.output;
+        EXPECT_TRUE (run.output.contains ("not a Corvane Kestrum state")) << run.output;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Targets, WindowsModule, testing::Values (
     WindowsTarget { "x86_64", "x86_64", "x86_64-win", "x86_64-w64-mingw32-objdump", { "GetPluginFactory", "InitDll", "ExitDll" } },
     WindowsTarget { "x86", "i686", "x86-win", "i686-w64-mingw32-objdump",
