@@ -35,7 +35,7 @@ using namespace Steinberg;
     std::atomic<uint32> references { 1 };
 
 // A memory stream whose reads can be made to misbehave as host streams do.
-class TestStream : public IBStream, public ISizeableStream
+class TestStream final : public IBStream, public ISizeableStream
 {
 public:
     struct Behaviour
@@ -72,7 +72,7 @@ private:
 };
 
 // One parameter's points in a block.
-class ValueQueue : public Vst::IParamValueQueue
+class ValueQueue final : public Vst::IParamValueQueue
 {
 public:
     ValueQueue (Vst::ParamID parameter, std::vector<std::pair<int32, double>> points)
@@ -91,7 +91,7 @@ private:
     std::vector<std::pair<int32, double>> values;
 };
 
-class ParameterChanges : public Vst::IParameterChanges
+class ParameterChanges final : public Vst::IParameterChanges
 {
 public:
     void add (Vst::ParamID id, std::vector<std::pair<int32, double>> points) { queues.emplace_back (id, std::move (points)); }
