@@ -11,7 +11,9 @@
 //   2 a property               (1 byte: type; the value's own bytes)
 //   3 repeat the next code     (2 bytes: how often, up to 65535)
 //   4 nest one-child trees     (2 bytes: how deep)
-//   5 a count that lies        (4 bytes: the count written instead)
+//   5 a count that lies        (4 bytes: the count written instead; 1 byte:
+//                               the tree's property or child count, or the
+//                               next value's size)
 // Trees left open are closed at the end. The trailer's size field is the
 // tree's true size, unless the last recipe byte is 0xff.
 
@@ -110,78 +112,106 @@ const char* typeName (uint8_t which)
     return names[which % 5];
 }
 
+// The tree is built as nodes first and written in one pass at the end (the
+// format puts each count before what it counts), so generating it takes
+// time linear in its size however deep it nests.
+struct Node
+{
+    const char* type;
+    juce::MemoryOutputStream properties;
+    int numProperties = 0;
+    std::vector<size_t> children;
+    std::optional<uint32_t> lyingPropertyCount, lyingChildCount;
+};
+
 juce::MemoryBlock stateFrom (const uint8_t* data, size_t size)
 {
     const size_t recordSize = std::min<size_t> (size, 53);
     Recipe recipe (data + recordSize, size - recordSize);
 
-    // A tree is its type, its properties and its children; properties come
-    // first in the format, so each open tree collects them until its first
-    // child or its end.
-    TreeWriter tree;
-    struct Open { int properties = 0; bool childrenStarted = false; juce::MemoryOutputStream props; juce::MemoryOutputStream children; int numChildren = 0; };
-    std::vector<std::unique_ptr<Open>> open;
-    juce::MemoryOutputStream finished;
-
-    auto closeTop = [&] {
-        auto top = std::move (open.back());
-        open.pop_back();
-        auto& out = open.empty() ? finished : open.back()->children;
-        out.writeCompressedInt (top->properties);
-        out << top->props.getMemoryBlock();
-        out.writeCompressedInt (top->numChildren);
-        out << top->children.getMemoryBlock();
-        if (! open.empty())
-            ++open.back()->numChildren;
-    };
+    std::vector<std::unique_ptr<Node>> nodes;
+    std::vector<size_t> open; // the path from the root to the current tree
+    size_t bytes = 0;
     auto openTree = [&] (const char* type) {
-        auto& out = open.empty() ? finished : open.back()->children;
-        out.write (type, std::strlen (type) + 1);
-        open.push_back (std::make_unique<Open>());
+        nodes.push_back (std::make_unique<Node>());
+        nodes.back()->type = type;
+        if (! open.empty())
+            nodes[open.back()]->children.push_back (nodes.size() - 1);
+        open.push_back (nodes.size() - 1);
+        bytes += std::strlen (type) + 3;
     };
 
+    TreeWriter tree;
     openTree ("JUCEPrivateData");
     uint32_t repeat = 1;
-    while (! recipe.done() && finished.getDataSize() + (open.empty() ? 0 : open.back()->children.getDataSize()) < (2u << 20))
+    constexpr size_t maximumBytes = 2u << 20;
+    while (! recipe.done() && bytes < maximumBytes)
     {
         const auto code = recipe.byte() % 6;
         const auto times = std::exchange (repeat, 1);
-        if (code == 3) { repeat = std::max<uint32_t> (1, recipe.number (2)); continue; }
-        if (code == 5) { tree.lie = recipe.number (4); continue; }
-        if (code == 4)
+        if (code == 3)
+            repeat = std::max<uint32_t> (1, recipe.number (2));
+        else if (code == 5)
+        {
+            // A lie about the current tree's property count, its child
+            // count, or the next value's size.
+            const auto lie = recipe.number (4);
+            switch (recipe.byte() % 3)
+            {
+                case 0: nodes[open.back()]->lyingPropertyCount = lie; break;
+                case 1: nodes[open.back()]->lyingChildCount = lie; break;
+                default: tree.lie = lie; break;
+            }
+        }
+        else if (code == 4)
         {
             const auto depth = recipe.number (2);
-            for (uint32_t level = 0; level < depth && open.size() < 100000; ++level)
+            for (uint32_t level = 0; level < depth && bytes < maximumBytes; ++level)
                 openTree ("a");
-            continue;
         }
-        const auto operand = recipe.byte();
-        for (uint32_t i = 0; i < times; ++i)
+        else
         {
-            if (code == 0)
-                openTree (typeName (operand));
-            else if (code == 1 && open.size() > 1)
-                closeTop();
-            else if (code == 2 && ! open.empty())
+            const auto operand = recipe.byte();
+            for (uint32_t i = 0; i < times && bytes < maximumBytes; ++i)
             {
-                auto& top = *open.back();
-                tree.out.reset();
-                tree.text (operand % 2 == 0 ? "Bypass" : "n" + std::to_string (tree.names++));
-                tree.value (operand / 2, recipe);
-                top.props << tree.out.getMemoryBlock();
-                ++top.properties;
+                if (code == 0)
+                    openTree (typeName (operand));
+                else if (code == 1 && open.size() > 1)
+                    open.pop_back();
+                else if (code == 2)
+                {
+                    auto& node = *nodes[open.back()];
+                    tree.out.reset();
+                    tree.text (operand % 2 == 0 ? "Bypass" : "n" + std::to_string (tree.names++));
+                    tree.value (operand / 2, recipe);
+                    node.properties << tree.out.getMemoryBlock();
+                    ++node.numProperties;
+                    bytes += tree.out.getDataSize();
+                }
             }
         }
     }
-    while (! open.empty())
-        closeTop();
+
+    // Depth first, each tree before its children, as the format lays it out.
+    juce::MemoryOutputStream written;
+    std::vector<size_t> stack { 0 };
+    while (! stack.empty())
+    {
+        const auto& node = *nodes[stack.back()];
+        stack.pop_back();
+        written.write (node.type, std::strlen (node.type) + 1);
+        written.writeCompressedInt (static_cast<int> (node.lyingPropertyCount.value_or (static_cast<uint32_t> (node.numProperties))));
+        written << node.properties.getMemoryBlock();
+        written.writeCompressedInt (static_cast<int> (node.lyingChildCount.value_or (static_cast<uint32_t> (node.children.size()))));
+        stack.insert (stack.end(), node.children.rbegin(), node.children.rend());
+    }
 
     juce::MemoryOutputStream state;
     state.write (data, recordSize);
     state.writeInt64 (0);
-    state << finished.getMemoryBlock();
+    state << written.getMemoryBlock();
     const bool lyingSize = size > 0 && data[size - 1] == 0xff;
-    state.writeInt64 (lyingSize ? static_cast<juce::int64> (0x7fffffffffffffff) : static_cast<juce::int64> (finished.getDataSize()));
+    state.writeInt64 (lyingSize ? static_cast<juce::int64> (0x7fffffffffffffff) : static_cast<juce::int64> (written.getDataSize()));
     state.write ("JUCEPrivateData", 15);
     return state.getMemoryBlock();
 }
