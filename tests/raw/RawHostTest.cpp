@@ -45,6 +45,19 @@ namespace
     }
 
     tresult process (Instance& instance, Block& block) { return instance.processor->process (block.data); }
+
+    // A stereo block of a sine through the instance: accepted, and every
+    // output sample finite and inside the clamp.
+    ::testing::AssertionResult processesASine (Instance& instance, int32 numSamples)
+    {
+        Block block (2, 2, numSamples);
+        block.fill (sine);
+        if (const auto result = process (instance, block); result != kResultOk)
+            return ::testing::AssertionFailure() << "process() answered " << result;
+        if (! block.outputIsFinite())
+            return ::testing::AssertionFailure() << "an output sample is not finite or outside the clamp";
+        return ::testing::AssertionSuccess();
+    }
 } // namespace
 
 //==============================================================================
@@ -407,10 +420,7 @@ TEST (RawHostProcess, BusListsAndCountsThatDoNotMatchAreAnswered)
     flush.data.inputs = flush.data.outputs = nullptr;
     EXPECT_EQ (process (instance, flush), kResultOk);
 
-    Block afterwards (2, 2, 256);
-    afterwards.fill (sine);
-    EXPECT_EQ (process (instance, afterwards), kResultOk);
-    EXPECT_TRUE (afterwards.outputIsFinite());
+    EXPECT_TRUE (processesASine (instance, 256));
 }
 
 //==============================================================================
@@ -433,10 +443,7 @@ TEST (RawHostSetup, SetupsThatCannotBeServedAreRefusedAndTheLastOneStays)
 
     ASSERT_EQ (instance.component->setActive (true), kResultOk);
     instance.processor->setProcessing (true);
-    Block block (2, 2, 600);
-    block.fill (sine);
-    EXPECT_EQ (process (instance, block), kResultOk);
-    EXPECT_TRUE (block.outputIsFinite());
+    EXPECT_TRUE (processesASine (instance, 600));
 }
 
 TEST (RawHostSetup, HugeMaximaAreServedInBoundedMemory)
@@ -447,11 +454,7 @@ TEST (RawHostSetup, HugeMaximaAreServedInBoundedMemory)
         const auto before = residentKilobytes();
         ASSERT_EQ (instance.activate (96000.0, maximum), kResultOk) << maximum;
         EXPECT_LT (residentKilobytes() - before, 64 * 1024) << "kilobytes for a maximum of " << maximum;
-
-        Block block (2, 2, 20000);
-        block.fill (sine);
-        EXPECT_EQ (process (instance, block), kResultOk);
-        EXPECT_TRUE (block.outputIsFinite());
+        EXPECT_TRUE (processesASine (instance, 20000)) << maximum;
     }
 }
 
@@ -504,9 +507,7 @@ TEST (RawHostThreads, InstancesCreatedAtOnceOnSeveralThreads)
                 Instance instance;
                 if (instance.loadState (wanted) != kResultOk || instance.activate (48000.0, 256) != kResultOk)
                     ++failures;
-                Block block (2, 2, 700);
-                block.fill (sine);
-                if (process (instance, block) != kResultOk || ! block.outputIsFinite())
+                if (! processesASine (instance, 700))
                     ++failures;
             });
         for (auto& worker : workers)
