@@ -53,6 +53,16 @@ public:
         position = end;
     }
 
+    // The largest magnitude still in the line.
+    double signalLevel() const noexcept
+    {
+        float level = 0.0f;
+        for (const auto& line : lines)
+            for (const float x : line)
+                level = std::max (level, std::abs (x));
+        return static_cast<double> (level);
+    }
+
 private:
     std::vector<std::vector<float>> lines;
     int length = 0;

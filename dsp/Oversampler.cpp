@@ -102,6 +102,25 @@ void Oversampler::resetChannel (int channel) noexcept
     pair.allpassY1.lane[lane] = 0.0;
 }
 
+double Oversampler::signalLevel() const noexcept
+{
+    double level = 0.0;
+    auto include = [&level] (double x) { level = std::max (level, std::abs (x)); };
+    for (const auto& pair : pairs)
+    {
+        for (int s = 0; s < OversamplerDesign::numStages; ++s)
+            for (const auto* ring : { &pair.upHistory[s], &pair.downHistory[s], &pair.downOdd[s] })
+                for (int i = 0; i < 4 * ring->length; ++i)
+                    include (ring->data[i]);
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            include (pair.allpassX1.lane[lane]);
+            include (pair.allpassY1.lane[lane]);
+        }
+    }
+    return level;
+}
+
 void Oversampler::up (const juce::dsp::AudioBlock<const double>& block) noexcept
 {
     const int numSamples = juce::jmin (static_cast<int> (block.getNumSamples()), maximumBlock);

@@ -30,6 +30,10 @@ public:
     void reset() noexcept;
     void resetChannel (int channel) noexcept;
 
+    // The largest magnitude held in any history: 0 once silence has passed
+    // all the way through.
+    double signalLevel() const noexcept;
+
     // In host samples; the same at every rate.
     int latency() const noexcept { return design.latency; }
 

@@ -715,48 +715,53 @@ namespace
         // independent within a step and the processor overlaps them, where
         // a sample taken through all eleven stages at once would wait on
         // each in turn. Every sample still passes every stage in order.
-        // Which stages run, and whether a saturator is still fading in, are
-        // fixed for the block, so each combination is its own loop.
-        template <bool mayRamp, bool bell0On, bool bell1On, bool bell2On, bool toneOn>
+        // A group switched out still runs (its state stays warm) and passes
+        // its input on; while a switch fades, each group mixes its input and
+        // output by the switch's share, sample by sample. Which groups are
+        // in, and whether a saturator is still fading in, are fixed for the
+        // block, so each combination is its own loop.
+        template <bool mayRamp, bool fading, bool bell0On, bool bell1On, bool bell2On, bool toneOn>
         static void filtersFixed (FilterLanes& lanes, double* frames, int count) noexcept
         {
             Stages stages (lanes);
             auto& st = stages.all;
 
+            // Each group's own copy of its switch, advanced by the samples
+            // it takes (the tone section is two groups, a sample apart).
+            SwitchFade shares[5] { lanes.switches[0], lanes.switches[1], lanes.switches[2], lanes.switches[3], lanes.switches[3] };
+            auto mix = [&] (int group, bool on, const Frame& in, const Frame& out) {
+                if constexpr (fading)
+                {
+                    const double share = shares[group].next();
+                    if (share == 1.0)
+                        return out;
+                    if (share == 0.0)
+                        return in;
+                    return xsimd::fma (Frame (share), out - in, in);
+                }
+                else
+                    return on ? out : in;
+            };
+
             // `track`: whether the sections keep their direct-form history.
             using Untracked = std::false_type;
             using Tracked = std::true_type;
             auto group0 = [&] (const Frame& x, auto track) {
-                if constexpr (bell0On)
-                    return st.bell0.template process<decltype (track)::value> (st.saturator0.template process<mayRamp> (x));
-                else
-                    return x;
+                return mix (0, bell0On, x, st.bell0.template process<decltype (track)::value> (st.saturator0.template process<mayRamp> (x)));
             };
             auto group1 = [&] (const Frame& x, auto track) {
-                if constexpr (bell1On)
-                    return st.bell1.template process<decltype (track)::value> (st.saturator1.template process<mayRamp> (x));
-                else
-                    return x;
+                return mix (1, bell1On, x, st.bell1.template process<decltype (track)::value> (st.saturator1.template process<mayRamp> (x)));
             };
             auto group2 = [&] (const Frame& x, auto track) {
-                if constexpr (bell2On)
-                    return st.bell2.template process<decltype (track)::value> (st.saturator2.template process<mayRamp> (x));
-                else
-                    return x;
+                return mix (2, bell2On, x, st.bell2.template process<decltype (track)::value> (st.saturator2.template process<mayRamp> (x)));
             };
             auto group3 = [&] (const Frame& x, auto track) {
                 constexpr bool t = decltype (track)::value;
-                if constexpr (toneOn)
-                    return st.lowPass.template process<t> (st.lowPassSaturator.template process<mayRamp> (st.highPass.template process<t> (x)));
-                else
-                    return x;
+                return mix (3, toneOn, x, st.lowPass.template process<t> (st.lowPassSaturator.template process<mayRamp> (st.highPass.template process<t> (x))));
             };
             auto group4 = [&] (const Frame& x, auto track) {
                 constexpr bool t = decltype (track)::value;
-                if constexpr (toneOn)
-                    return st.highShelf.template process<t> (st.lowShelf.template process<t> (x));
-                else
-                    return x;
+                return mix (4, toneOn, x, st.highShelf.template process<t> (st.lowShelf.template process<t> (x)));
             };
 
             // What each group left for the next one a step ago.
@@ -793,6 +798,8 @@ namespace
                 partialStep (i);
 
             stages.store (lanes);
+            for (int s = 0; s < 4; ++s)
+                lanes.switches[s] = shares[s];
         }
 
         using FilterLoop = void (*) (FilterLanes&, double*, int) noexcept;
@@ -800,7 +807,7 @@ namespace
         template <bool mayRamp, int mask>
         static constexpr FilterLoop filterLoop() noexcept
         {
-            return filtersFixed<mayRamp, (mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0>;
+            return filtersFixed<mayRamp, false, (mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0>;
         }
 
         template <bool mayRamp, int... masks>
@@ -830,23 +837,30 @@ namespace
                 && settled (lanes.lowPassSaturator);
         }
 
+        static bool settled (const FilterLanes& lanes) noexcept { return ! anyRamping (lanes) && drivesAreSettled (lanes); }
+
         static void filters (FilterLanes& lanes, double* frames, int count) noexcept
         {
-            const bool allOn = lanes.bellOn[0] && lanes.bellOn[1] && lanes.bellOn[2] && lanes.toneOn;
-            const bool isSettled = ! anyRamping (lanes) && drivesAreSettled (lanes);
+            const bool isSettled = settled (lanes);
+            if (lanes.anyFading())
+                return isSettled ? filtersFixed<false, true, true, true, true, true> (lanes, frames, count)
+                                 : filtersFixed<true, true, true, true, true, true> (lanes, frames, count);
+
+            const auto& on = lanes.switches;
+            const bool allOn = on[0].on && on[1].on && on[2].on && on[3].on;
             if constexpr (! std::is_void_v<Wide>)
                 if (allOn && isSettled)
                     return PackedFilters<Loops, Wide>::run (lanes, frames, count);
 
             static constexpr auto settled = filterLoops<false> (std::make_integer_sequence<int, 16> {});
-            static constexpr auto fading = filterLoops<true> (std::make_integer_sequence<int, 16> {});
-            const int mask = (lanes.bellOn[0] ? 1 : 0) | (lanes.bellOn[1] ? 2 : 0) | (lanes.bellOn[2] ? 4 : 0) | (lanes.toneOn ? 8 : 0);
-            (isSettled ? settled : fading)[static_cast<size_t> (mask)] (lanes, frames, count);
+            static constexpr auto ramping = filterLoops<true> (std::make_integer_sequence<int, 16> {});
+            const int mask = (on[0].on ? 1 : 0) | (on[1].on ? 2 : 0) | (on[2].on ? 4 : 0) | (on[3].on ? 8 : 0);
+            (isSettled ? settled : ramping)[static_cast<size_t> (mask)] (lanes, frames, count);
         }
 
         static const PairKernels& table() noexcept
         {
-            static constexpr PairKernels kernels { halfBandUp, halfBandDown, allpass, filters };
+            static constexpr PairKernels kernels { halfBandUp, halfBandDown, allpass, filters, settled };
             return kernels;
         }
     };

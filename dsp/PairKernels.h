@@ -3,6 +3,7 @@
 #include "SimdPath.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace kestrum
 {
@@ -31,6 +32,52 @@ struct SaturatorLanes
     bool rampActive[2] { false, false };
 };
 
+// A switch that brings a stage in or takes it out: the stage's share of the
+// output crosses between 0 (its input passes) and 1 (its output does) along
+// a smoothstep, whose flat ends keep the crossing free of clicks. A stage
+// switched out keeps running, so a fade in starts from its real state.
+struct SwitchFade
+{
+    bool on = true;       // where the switch stands, and so where the fade ends
+    int32_t position = 0; // samples into the fade
+    int32_t length = 0;   // position == length: no fade in progress
+
+    bool fading() const noexcept { return position < length; }
+
+    // The stage's share for the next sample; then one sample on.
+    double next() noexcept
+    {
+        if (position >= length)
+            return on ? 1.0 : 0.0;
+        const double t = static_cast<double> (position++) / static_cast<double> (length);
+        const double rising = t * t * (3.0 - 2.0 * t);
+        return on ? rising : 1.0 - rising;
+    }
+
+    // A flip during a fade turns it round where it stands: the curve is
+    // symmetric, so the share carries on from its current value.
+    void flip (bool nowOn, int32_t fadeLength) noexcept
+    {
+        if (nowOn == on)
+            return;
+        on = nowOn;
+        if (fading() && length == fadeLength)
+            position = length - position;
+        else
+        {
+            position = 0;
+            length = fadeLength;
+        }
+    }
+
+    // Straight to where the switch stands, as after preparing.
+    void settle (bool nowOn) noexcept
+    {
+        on = nowOn;
+        position = length = 0;
+    }
+};
+
 // Everything the filters at the oversampled rate need for one pair of
 // channels, copied in from the filters before a block and back after it.
 struct FilterLanes
@@ -39,8 +86,12 @@ struct FilterLanes
     SaturatorLanes bellSaturators[3];
     SectionLanes highPass, lowPass, lowShelf, highShelf;
     SaturatorLanes lowPassSaturator;
-    bool bellOn[3] { true, true, true };
-    bool toneOn = true;
+    SwitchFade switches[4]; // low, mid and high band, tone section
+
+    bool anyFading() const noexcept
+    {
+        return switches[0].fading() || switches[1].fading() || switches[2].fading() || switches[3].fading();
+    }
 };
 
 // A half-band filter's history of interleaved frames, stored twice over
@@ -80,7 +131,40 @@ struct PairKernels
 
     // The bells, high-pass, low-pass and tilt, in place.
     void (*filters) (FilterLanes& lanes, double* frames, int count) noexcept;
+
+    // Whether every saturator has finished fading in and its drive has
+    // settled, as these loops update it: time then changes nothing but the
+    // signal.
+    bool (*settled) (const FilterLanes& lanes) noexcept;
 };
+
+// The largest magnitude in the lanes' signal state (section histories,
+// saturator envelopes).
+inline double signalLevel (const FilterLanes& lanes) noexcept
+{
+    double level = 0.0;
+    auto include = [&level] (const LanePair& p) {
+        for (const double x : p.lane)
+            level = x > level ? x : (-x > level ? -x : level);
+    };
+    auto includeSection = [&include] (const SectionLanes& s) {
+        for (const auto* p : { &s.x1, &s.x2, &s.y1, &s.y2 })
+            include (*p);
+    };
+    auto includeSaturator = [&include] (const SaturatorLanes& s) {
+        include (s.envelope);
+        include (s.previousMagnitude);
+    };
+    for (int b = 0; b < 3; ++b)
+    {
+        includeSection (lanes.bells[b]);
+        includeSaturator (lanes.bellSaturators[b]);
+    }
+    for (const auto* s : { &lanes.highPass, &lanes.lowPass, &lanes.lowShelf, &lanes.highShelf })
+        includeSection (*s);
+    includeSaturator (lanes.lowPassSaturator);
+    return level;
+}
 
 const PairKernels& pairKernels (SimdPath path) noexcept;
 

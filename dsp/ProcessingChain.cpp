@@ -83,8 +83,11 @@ int ProcessingChain::prepare (double hostSampleRate, int maximumBlockSize, int n
         outputGainSmoother.setCurrentAndTargetValue (outputGainTarget());
     }
     gainStageApplied = gainStageOn;
+    hostRate = rate;
+    switchesPlaced = false;
+    asleep = false;
 
-    floatScratch.setSize (preparedChannels, maximumBlock);
+    wideScratch.setSize (preparedChannels, maximumBlock);
 
     const int latency = oversampler.latency();
     bypassDelay.prepare (preparedChannels, latency);
@@ -98,17 +101,29 @@ void ProcessingChain::resetSmoothers() noexcept
 }
 
 // The audio thread follows the switch itself, whoever changed it (a click,
-// automation, a loaded state): a ramp in progress jumps to its target, then
-// both gains head for the new one. Off takes effect at once, since the gains
-// are then no longer applied.
+// automation, a loaded state). On, the input gain falls over its short ramp
+// and the output gain rises over its long one; off, both return to unity
+// together over the long ramp, so the level moves once, smoothly, and the
+// saturators never see a step. A ramp in progress turns round from where it
+// stands.
 void ProcessingChain::followGainStage (bool on) noexcept
 {
     if (on == gainStageApplied)
         return;
-    resetSmoothers();
-    inputGainSmoother.setTargetValue (on ? inputGainTarget() : 1.0);
-    outputGainSmoother.setTargetValue (on ? outputGainTarget() : 1.0);
+    const auto rate = static_cast<double> (oversampledRate);
+    auto head = [rate] (auto& smoother, double target, float seconds) {
+        if (! smoother.isSmoothing())
+            smoother.reset (rate, static_cast<double> (seconds));
+        smoother.setTargetValue (target);
+    };
+    head (inputGainSmoother, on ? inputGainTarget() : 1.0, on ? inputGainRampSeconds : outputGainRampSeconds);
+    head (outputGainSmoother, on ? outputGainTarget() : 1.0, outputGainRampSeconds);
     gainStageApplied = on;
+}
+
+bool ProcessingChain::gainsInMotion() const noexcept
+{
+    return inputGainSmoother.isSmoothing() || outputGainSmoother.isSmoothing();
 }
 
 void ProcessingChain::designFilters (const ChainSettings& settings) noexcept
@@ -130,29 +145,29 @@ void ProcessingChain::designFilters (const ChainSettings& settings) noexcept
     tiltEq.setTilt (static_cast<double> (settings.tiltDb));
 }
 
+// Every stage runs whatever its switch says (one switched out passes its
+// input on), so each pair's switches advance alike and the last pair's are
+// the chain's.
 void ProcessingChain::processPiece (Block block, const ChainSettings& settings) noexcept
 {
-    if (settings.gainStageOn)
+    const bool gainsApplied = gainStageApplied || gainsInMotion();
+    if (gainsApplied)
         applyGain (inputGainSmoother, block);
 
     oversampler.up (block);
 
-    const bool anyFilterOn = ! settings.toneBypassed || ! settings.bells[0].bypassed || ! settings.bells[1].bypassed
-                          || ! settings.bells[2].bypassed;
-    if (anyFilterOn)
+    const int oversampledFrames = Oversampler::factor * static_cast<int> (block.getNumSamples());
+    for (int pair = 0; pair < oversampler.numPairs(); ++pair)
     {
-        const int oversampledFrames = Oversampler::factor * static_cast<int> (block.getNumSamples());
-        for (int pair = 0; pair < oversampler.numPairs(); ++pair)
-        {
-            loadLanes (pair, settings);
-            oversampler.loops().filters (lanes, oversampler.oversampledFrames (pair), oversampledFrames);
-            storeLanes (pair);
-        }
+        loadLanes (pair, settings);
+        oversampler.loops().filters (lanes, oversampler.oversampledFrames (pair), oversampledFrames);
+        storeLanes (pair);
     }
+    std::copy (std::begin (lanes.switches), std::end (lanes.switches), std::begin (switches));
 
     oversampler.down (block);
 
-    if (settings.gainStageOn)
+    if (gainsApplied)
         applyGain (outputGainSmoother, block);
 
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
@@ -220,7 +235,7 @@ namespace
 
 // A lane without a channel (the partner of a mono or odd last channel)
 // runs identity sections and a fresh saturator on silence.
-void ProcessingChain::loadLanes (int pair, const ChainSettings& settings) noexcept
+void ProcessingChain::loadLanes (int pair, const ChainSettings&) noexcept
 {
     BellFilter* bells[] = { &lowBell, &midBell, &highBell };
     const BiquadSection identity;
@@ -252,9 +267,7 @@ void ProcessingChain::loadLanes (int pair, const ChainSettings& settings) noexce
                 saturator->drive.lane[1] = saturator->drive.lane[0];
         }
     }
-    for (int b = 0; b < 3; ++b)
-        lanes.bellOn[b] = ! settings.bells[static_cast<size_t> (b)].bypassed;
-    lanes.toneOn = ! settings.toneBypassed;
+    std::copy (std::begin (switches), std::end (switches), std::begin (lanes.switches));
 }
 
 void ProcessingChain::storeLanes (int pair) noexcept
@@ -314,84 +327,140 @@ static void forEachPiece (juce::AudioBuffer<Sample>& buffer, int channels, int m
     }
 }
 
-// Designs the block's filters and follows the gain stage; returns the
-// number of channels to run, 0 when there is nothing to do.
-int ProcessingChain::beginBlock (int numChannels, int numSamples, const ChainSettings& settings) noexcept
+// Designs the block's filters, follows the gain stage and flips the switches
+// (the host gives one value per block, so a switch turns at the start of the
+// block it arrives in); returns the number of channels to run, 0 when there
+// is nothing to do.
+int ProcessingChain::beginBlock (int numChannels, int numSamples, const ChainSettings& settings, bool hostBypassed) noexcept
 {
     if (! isPrepared() || numSamples <= 0)
         return 0;
     designFilters (settings);
     followGainStage (settings.gainStageOn);
+
+    const bool on[4] { ! settings.bells[0].bypassed, ! settings.bells[1].bypassed, ! settings.bells[2].bypassed,
+                       ! settings.toneBypassed };
+    const auto fadeLength = [] (double rate) { return static_cast<int32_t> (std::ceil (switchFadeSeconds * rate)); };
+    for (size_t s = 0; s < 4; ++s)
+    {
+        if (switchesPlaced)
+            switches[s].flip (on[s], fadeLength (static_cast<double> (oversampledRate)));
+        else
+            switches[s].settle (on[s]);
+    }
+    if (switchesPlaced)
+        hostSwitch.flip (! hostBypassed, fadeLength (hostRate));
+    else
+        hostSwitch.settle (! hostBypassed);
+    switchesPlaced = true;
+
     return juce::jmin (numChannels, preparedChannels);
 }
 
-void ProcessingChain::process (juce::AudioBuffer<double>& buffer, const ChainSettings& settings) noexcept
+// Silence that meets a chain with nothing left ringing and nothing in motion
+// (switch fades, gain ramps, saturator fade-ins and drives) would come out as
+// exact zeros: the piece is left as it is. Whatever the chain still holds
+// below the silence floor is cleared on the way in, so waking from sleep is
+// waking from exact zeros.
+bool ProcessingChain::mayFallAsleep (const ChainSettings& settings) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-    const int channels = beginBlock (buffer.getNumChannels(), buffer.getNumSamples(), settings);
-    if (channels == 0)
-        return;
+    if (hostSwitch.fading() || gainsInMotion() || bypassDelay.signalLevel() != 0.0)
+        return false;
+    for (int pair = 0; pair < oversampler.numPairs(); ++pair)
+    {
+        loadLanes (pair, settings);
+        if (lanes.anyFading() || ! oversampler.loops().settled (lanes) || signalLevel (lanes) > silenceFloor)
+            return false;
+    }
+    if (oversampler.signalLevel() > silenceFloor)
+        return false;
 
-    forEachPiece (buffer, channels, maximumBlock, [&] (Block piece) {
-        silenceNonFinite (piece);
-        bypassDelay.process (piece, false);
-        processPiece (piece, settings);
-    });
+    if (! asleep)
+        for (int channel = 0; channel < preparedChannels; ++channel)
+            clearSignalState (channel);
+    return true;
 }
 
-// The host's float block is widened into a scratch buffer sized at prepare
-// time, run in double precision and narrowed back.
-void ProcessingChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept
+template <typename Sample>
+void ProcessingChain::runPiece (juce::dsp::AudioBlock<Sample> piece, int channels, const ChainSettings& settings) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-    const int channels = beginBlock (buffer.getNumChannels(), buffer.getNumSamples(), settings);
-    if (channels == 0)
+    silenceNonFinite (piece);
+
+    bool silent = true;
+    for (size_t ch = 0; ch < piece.getNumChannels() && silent; ++ch)
+    {
+        const auto* data = piece.getChannelPointer (ch);
+        for (size_t i = 0; i < piece.getNumSamples() && silent; ++i)
+            silent = data[i] == Sample (0);
+    }
+    asleep = silent && mayFallAsleep (settings);
+    if (asleep)
         return;
 
-    forEachPiece (buffer, channels, maximumBlock, [&] (juce::dsp::AudioBlock<float> piece) {
-        silenceNonFinite (piece);
-        bypassDelay.process (piece, false);
+    const auto numSamples = piece.getNumSamples();
+    Block wet = Block (wideScratch).getSubsetChannelBlock (0, static_cast<size_t> (channels)).getSubBlock (0, numSamples);
+    for (size_t ch = 0; ch < piece.getNumChannels(); ++ch)
+    {
+        const auto* in = piece.getChannelPointer (ch);
+        auto* wide = wet.getChannelPointer (ch);
+        for (size_t i = 0; i < numSamples; ++i)
+            wide[i] = static_cast<double> (in[i]);
+    }
 
-        const auto numSamples = piece.getNumSamples();
-        Block scratch = Block (floatScratch).getSubsetChannelBlock (0, static_cast<size_t> (channels)).getSubBlock (0, numSamples);
+    // The piece becomes the dry signal wherever the host's bypass is heard.
+    const bool dryHeard = hostSwitch.fading() || ! hostSwitch.on;
+    bypassDelay.process (piece, dryHeard);
+
+    processPiece (wet, settings);
+
+    if (! dryHeard)
+    {
         for (size_t ch = 0; ch < piece.getNumChannels(); ++ch)
         {
-            const auto* in = piece.getChannelPointer (ch);
-            auto* wide = scratch.getChannelPointer (ch);
-            for (size_t i = 0; i < numSamples; ++i)
-                wide[i] = static_cast<double> (in[i]);
-        }
-
-        processPiece (scratch, settings);
-
-        for (size_t ch = 0; ch < piece.getNumChannels(); ++ch)
-        {
-            const auto* wide = scratch.getChannelPointer (ch);
+            const auto* wide = wet.getChannelPointer (ch);
             auto* out = piece.getChannelPointer (ch);
             for (size_t i = 0; i < numSamples; ++i)
-                out[i] = clampToOutputRange (static_cast<float> (wide[i]));
+                out[i] = clampToOutputRange (static_cast<Sample> (wide[i]));
         }
+    }
+    else if (hostSwitch.fading())
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const double share = hostSwitch.next();
+            for (size_t ch = 0; ch < piece.getNumChannels(); ++ch)
+            {
+                auto& out = piece.getChannelPointer (ch)[i];
+                const double dry = static_cast<double> (out);
+                out = clampToOutputRange (static_cast<Sample> (dry + share * (wet.getChannelPointer (ch)[i] - dry)));
+            }
+        }
+    }
+}
+
+template <typename Sample>
+void ProcessingChain::run (juce::AudioBuffer<Sample>& buffer, const ChainSettings& settings, bool hostBypassed) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int channels = beginBlock (buffer.getNumChannels(), buffer.getNumSamples(), settings, hostBypassed);
+    if (channels == 0)
+        return;
+
+    forEachPiece (buffer, channels, maximumBlock, [&] (juce::dsp::AudioBlock<Sample> piece) {
+        runPiece (piece, channels, settings);
     });
 }
 
-void ProcessingChain::processBypassed (juce::AudioBuffer<float>& buffer) noexcept
+// The host's block runs through a wide scratch buffer sized at prepare time,
+// in double precision, and comes back narrowed if it was single precision.
+void ProcessingChain::process (juce::AudioBuffer<double>& buffer, const ChainSettings& settings, bool hostBypassed) noexcept
 {
-    if (isPrepared())
-        forEachPiece (buffer, juce::jmin (buffer.getNumChannels(), preparedChannels), maximumBlock,
-                      [&] (juce::dsp::AudioBlock<float> piece) {
-                          silenceNonFinite (piece);
-                          bypassDelay.process (piece, true);
-                      });
+    run (buffer, settings, hostBypassed);
 }
 
-void ProcessingChain::processBypassed (juce::AudioBuffer<double>& buffer) noexcept
+void ProcessingChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings, bool hostBypassed) noexcept
 {
-    if (isPrepared())
-        forEachPiece (buffer, juce::jmin (buffer.getNumChannels(), preparedChannels), maximumBlock,
-                      [&] (Block piece) {
-                          silenceNonFinite (piece);
-                          bypassDelay.process (piece, true);
-                      });
+    run (buffer, settings, hostBypassed);
 }
 
 } // namespace kestrum

@@ -33,12 +33,15 @@ public:
 
     bool isPrepared() const noexcept { return oversampler.isPrepared(); }
 
-    void process (juce::AudioBuffer<double>& buffer, const ChainSettings& settings) noexcept;
-    void process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept;
+    // With `hostBypassed` the output is the input delayed by the reported
+    // latency. The chain runs either way, so switching the host's bypass
+    // crossfades between two real signals.
+    void process (juce::AudioBuffer<double>& buffer, const ChainSettings& settings, bool hostBypassed = false) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings, bool hostBypassed = false) noexcept;
 
-    // The host's bypass: the input, delayed by the reported latency.
-    void processBypassed (juce::AudioBuffer<float>& buffer) noexcept;
-    void processBypassed (juce::AudioBuffer<double>& buffer) noexcept;
+    // Whether the last block was skipped: silent input with every stage
+    // decayed to exact zeros and nothing in motion.
+    bool isAsleep() const noexcept { return asleep; }
 
     // Designs every filter for the block's settings (no smoothing: a change
     // takes effect at the next block boundary).
@@ -51,6 +54,19 @@ public:
 
     static constexpr float inputGainRampSeconds = 0.01f;
     static constexpr float outputGainRampSeconds = 0.09f;
+
+    // Every switch (a band, the tone section, the host's bypass) crossfades
+    // over this long.
+    static constexpr double switchFadeSeconds = 0.015;
+
+    // A state this small is taken as silence: at -400 dB it is far below
+    // anything a 64-bit sample carries back to the host.
+    static constexpr double silenceFloor = 1.0e-20;
+
+    // How long the output may ring after the input stops: the slowest ring
+    // any setting gives (the low bell at 30 Hz, Q 10, +15 dB, whose poles
+    // sit highest) falls 90 dB in about 0.71 s at every rate.
+    static constexpr double tailSeconds = 1.0;
 
     // The gain stage's targets: -15 dB before the filters, +12.5 dB after.
     static double inputGainTarget() noexcept;
@@ -67,8 +83,14 @@ public:
     float oversampledRate = 352800.0f;
 
 private:
-    int beginBlock (int numChannels, int numSamples, const ChainSettings& settings) noexcept;
+    template <typename Sample>
+    void run (juce::AudioBuffer<Sample>& buffer, const ChainSettings& settings, bool hostBypassed) noexcept;
+    template <typename Sample>
+    void runPiece (juce::dsp::AudioBlock<Sample> piece, int channels, const ChainSettings& settings) noexcept;
+    int beginBlock (int numChannels, int numSamples, const ChainSettings& settings, bool hostBypassed) noexcept;
     void processPiece (juce::dsp::AudioBlock<double> block, const ChainSettings& settings) noexcept;
+    bool mayFallAsleep (const ChainSettings& settings) noexcept;
+    bool gainsInMotion() const noexcept;
     void followGainStage (bool on) noexcept;
     void resetSmoothers() noexcept;
     void loadLanes (int pair, const ChainSettings& settings) noexcept;
@@ -79,7 +101,12 @@ private:
     int maximumBlock = 0;
     int preparedChannels = 0;
     bool gainStageApplied = false;
-    juce::AudioBuffer<double> floatScratch;
+    bool switchesPlaced = false; // the first block after prepare() sets them without a fade
+    bool asleep = false;
+    double hostRate = 44100.0;
+    SwitchFade switches[4];      // low, mid and high band, tone section
+    SwitchFade hostSwitch;       // the processed signal's share against the host's bypass
+    juce::AudioBuffer<double> wideScratch;
     LatencyDelay bypassDelay;
     FilterLanes lanes;
 };

@@ -65,15 +65,15 @@ void GainProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiB
 
 void GainProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    chain.processBypassed (buffer);
+    chain.process (buffer, currentSettings(), true);
 }
 
 void GainProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
-    chain.processBypassed (buffer);
+    chain.process (buffer, currentSettings(), true);
 }
 
-double GainProcessor::getTailLengthSeconds() const { return 0.0; }
+double GainProcessor::getTailLengthSeconds() const { return ProcessingChain::tailSeconds; }
 bool GainProcessor::acceptsMidi() const { return false; }
 bool GainProcessor::producesMidi() const { return false; }
 

@@ -98,7 +98,7 @@ TEST (HostedBundle, AnswersTheHostsQueries)
     ASSERT_NE (instance, nullptr);
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
-    EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (instance->getTailLengthSeconds(), ProcessingChain::tailSeconds);
     EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
     EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
     EXPECT_EQ (host::componentLatency (*instance), 0);

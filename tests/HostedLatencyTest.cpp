@@ -86,8 +86,8 @@ TEST_P (HostedLatency, ProcessedAndBypassedPathsAreAsLateAsReported)
     EXPECT_EQ (bypassed.getSample (0, start() + latency), 0.1f);
 }
 
-// Switching the host's bypass mid-stream shifts nothing in time: the sine
-// keeps its phase across the switch.
+// Switching the host's bypass mid-stream shifts nothing in time: once the
+// crossfade is over, the sine has the phase it had before the switch.
 TEST_P (HostedLatency, ASineKeepsItsPhaseThroughTheBypassSwitch)
 {
     auto instance = load();
@@ -97,7 +97,8 @@ TEST_P (HostedLatency, ASineKeepsItsPhaseThroughTheBypassSwitch)
     constexpr int cycle = 48;
     constexpr double cyclesPerSample = 1.0 / cycle;
     const int switchAt = start() + 8 * block;
-    juce::AudioBuffer<float> audio (2, switchAt + 8 * block);
+    const int fade = static_cast<int> (std::ceil (ProcessingChain::switchFadeSeconds * GetParam()));
+    juce::AudioBuffer<float> audio (2, switchAt + fade + 8 * block);
     for (int i = 0; i < audio.getNumSamples(); ++i)
         for (int ch = 0; ch < 2; ++ch)
             audio.setSample (ch, i, static_cast<float> (0.05 * std::sin (juce::MathConstants<double>::twoPi * cyclesPerSample * i)));
@@ -110,7 +111,7 @@ TEST_P (HostedLatency, ASineKeepsItsPhaseThroughTheBypassSwitch)
 
     const int span = 20 * cycle;
     const double phaseBefore = phaseAgainst (audio, cyclesPerSample, latency, switchAt - span, span);
-    const double phaseAfter = phaseAgainst (audio, cyclesPerSample, latency, switchAt + latency, span);
+    const double phaseAfter = phaseAgainst (audio, cyclesPerSample, latency, switchAt + fade + latency, span);
     const double halfSample = juce::MathConstants<double>::pi * cyclesPerSample;
     EXPECT_NEAR (phaseBefore, 0.0, halfSample);
     EXPECT_NEAR (phaseAfter, 0.0, 1.0e-6);

@@ -145,41 +145,64 @@ TEST_F (Chain, ClampsAsymmetricallyToMinusPointNineAndOne)
     EXPECT_EQ (low.findMinMax (0, 0, 4800).getStart(), -0.9f);
 }
 
-TEST_F (Chain, ABypassedBandFreezesAndResumesWhereItStopped)
+// A band switched out keeps running on what reaches it, so switching it
+// back fades in from the state it would have had: the low band, first in
+// the chain, ends exactly as in a chain that never switched it.
+TEST_F (Chain, ABypassedBandKeepsRunningOnItsInput)
 {
-    *processor.parameters.lowBellGain = 6.0f;
+    GainProcessor neverSwitched;
+    for (auto* p : { &processor, &neverSwitched })
+        *p->parameters.lowBellGain = 6.0f;
     prepare (48000.0, 128);
-    auto first = noise (1024);
-    run (first);
+    neverSwitched.prepareToPlay (48000.0, 128);
 
-    const auto frozenSection = processor.chain.lowBell.state.sections[0];
-    const auto frozenSaturator = processor.chain.lowBell.state.saturators[0];
-    ASSERT_TRUE (frozenSaturator.rampActive);
-
+    juce::MidiBuffer midi;
+    auto play = [&] (juce::int64 seed) {
+        auto a = noise (1024, 0.3, seed);
+        auto b = a;
+        run (a);
+        for (int start = 0; start < 1024; start += 128)
+        {
+            juce::AudioBuffer<float> piece (b.getArrayOfWritePointers(), 2, start, 128);
+            neverSwitched.processBlock (piece, midi);
+        }
+    };
+    play (11);
     *processor.parameters.lowBellBypass = true;
-    auto second = noise (1024, 0.3, 12);
-    run (second);
-    EXPECT_EQ (processor.chain.lowBell.state.sections[0].y1, frozenSection.y1);
-    EXPECT_EQ (processor.chain.lowBell.state.saturators[0].rampPosition, frozenSaturator.rampPosition);
-    EXPECT_EQ (processor.chain.lowBell.state.saturators[0].envelope, frozenSaturator.envelope);
+    play (12);
 
-    *processor.parameters.lowBellBypass = false;
-    auto third = noise (128, 0.3, 13);
-    run (third);
-    EXPECT_EQ (processor.chain.lowBell.state.saturators[0].rampPosition, frozenSaturator.rampPosition + 128 * 8);
+    const auto& switched = processor.chain.lowBell.state;
+    const auto& reference = neverSwitched.chain.lowBell.state;
+    EXPECT_EQ (switched.sections[0].y1, reference.sections[0].y1);
+    EXPECT_EQ (switched.sections[0].x2, reference.sections[0].x2);
+    EXPECT_EQ (switched.saturators[0].envelope, reference.saturators[0].envelope);
+    EXPECT_EQ (switched.saturators[0].rampPosition, reference.saturators[0].rampPosition);
 }
 
+// Switched out, the tone section's settings reach nothing: the output is the
+// same whatever the high-pass, low-pass and tilt are set to.
 TEST_F (Chain, ToneBypassTakesOutHighPassLowPassAndTiltTogether)
 {
+    GainProcessor other;
     *processor.parameters.toneBypass = true;
+    *other.parameters.toneBypass = true;
+    *other.parameters.highPassCutoff = 300.0f;
+    *other.parameters.lowPassCutoff = 2000.0f;
+    *other.parameters.tiltGain = 3.0f;
     prepare (48000.0, 128);
-    auto audio = noise (512);
+    other.prepareToPlay (48000.0, 128);
+
+    auto audio = noise (2048);
+    auto otherAudio = audio;
     run (audio);
-    EXPECT_TRUE (processor.chain.lowPass.state.saturators[0].rampActive);
-    EXPECT_EQ (processor.chain.lowPass.state.saturators[0].rampPosition, 0);
-    EXPECT_EQ (processor.chain.highPass.sections[0].y1, 0.0);
-    EXPECT_EQ (processor.chain.tiltEq.lowSections[0].y1, 0.0);
-    EXPECT_GT (processor.chain.midBell.state.saturators[0].rampPosition, 0);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < 2048; start += 128)
+    {
+        juce::AudioBuffer<float> piece (otherAudio.getArrayOfWritePointers(), 2, start, 128);
+        other.processBlock (piece, midi);
+    }
+    EXPECT_EQ (maxDifference (audio, otherAudio), 0.0);
+    EXPECT_NE (other.chain.highPass.sections[0].y1, 0.0); // still running
 }
 
 // A click, automation or a loaded state: the audio thread sees the switch at
@@ -215,11 +238,17 @@ TEST_F (Chain, GainStageRampsInWithTheDesignedLengths)
     run (tone);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (tone, 4410, 4410) / (0.1 / std::sqrt (2.0))), -2.5, 0.01);
 
-    // Off applies at once: unity gain from the next block.
+    // Off, both gains return to unity together over the output gain's ramp
+    // (31752 samples here): the level moves from -2.5 dB to 0 dB in one
+    // smooth rise, linear in decibels.
     *processor.parameters.gainStageOn = false;
-    auto after = host::generateSignal ({ "sine", 1000.0, 0.1, 1 }, 44100.0, 8820);
+    auto after = host::generateSignal ({ "sine", 1000.0, 0.1, 1 }, 44100.0, 44100);
     run (after);
-    EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (after, 200, 4410) / (0.1 / std::sqrt (2.0))), 0.0, 0.01);
+    const double expectedRise[] { -2.5, -1.25, 0.0 }; // at 0, 15876 and 31752 samples
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (after, k * 15876, 441) / (0.1 / std::sqrt (2.0))), expectedRise[k], 0.05) << k;
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (after, 33000, 8820) / (0.1 / std::sqrt (2.0))), 0.0, 0.01);
+    EXPECT_FALSE (chain.inputGainSmoother.isSmoothing() || chain.outputGainSmoother.isSmoothing());
 }
 
 // A project saved with the stage on opens with the stage on: no ramp.
@@ -485,19 +514,21 @@ TEST_F (Chain, SwitchingHostBypassOnPlaysTheDrySignalWithoutAGap)
     auto processed = noise (640);
     run (processed);
 
-    auto dry = noise (640, 0.3, 99);
+    constexpr int length = 64 * 30;
+    auto dry = noise (length, 0.3, 99);
     const auto input = dry;
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> head (dry.getArrayOfWritePointers(), 2, 0, 64);
     processor.processBlock (head, midi);
-    for (int start = 64; start < 640; start += 64)
+    for (int start = 64; start < length; start += 64)
     {
         juce::AudioBuffer<float> block (dry.getArrayOfWritePointers(), 2, start, 64);
         processor.processBlockBypassed (block, midi);
     }
-    const int latency = processor.getLatencySamples();
-    for (int i = 64 + latency; i < 640; ++i)
-        ASSERT_EQ (dry.getSample (0, i), input.getSample (0, i - latency)) << i;
+    // Once the crossfade is over, the dry input exactly, delayed by the latency.
+    const int fadeEnd = 64 + static_cast<int> (std::ceil (ProcessingChain::switchFadeSeconds * 48000.0));
+    for (int i = fadeEnd; i < length; ++i)
+        ASSERT_EQ (dry.getSample (0, i), input.getSample (0, i - processor.getLatencySamples())) << i;
 }
 
 class NoAllocation : public testing::TestWithParam<int> {};
