@@ -1,5 +1,7 @@
 #include "ProcessingChain.h"
 
+#include <algorithm>
+
 namespace kestrum
 {
 namespace
@@ -364,20 +366,23 @@ int ProcessingChain::beginBlock (int numChannels, int numSamples, const ChainSet
 // waking from exact zeros.
 bool ProcessingChain::mayFallAsleep (const ChainSettings& settings) noexcept
 {
-    if (hostSwitch.fading() || gainsInMotion() || bypassDelay.signalLevel() != 0.0)
+    const bool switchFading = std::any_of (std::begin (switches), std::end (switches), [] (const SwitchFade& s) { return s.fading(); });
+    if (switchFading || hostSwitch.fading() || gainsInMotion())
         return false;
+    if (asleep) // nothing has run since everything was cleared and settled
+        return true;
+
     for (int pair = 0; pair < oversampler.numPairs(); ++pair)
     {
         loadLanes (pair, settings);
-        if (lanes.anyFading() || ! oversampler.loops().settled (lanes) || signalLevel (lanes) > silenceFloor)
+        if (! oversampler.loops().settled (lanes) || signalLevel (lanes) > silenceFloor)
             return false;
     }
-    if (oversampler.signalLevel() > silenceFloor)
+    if (oversampler.signalLevel() > silenceFloor || bypassDelay.signalLevel() != 0.0)
         return false;
 
-    if (! asleep)
-        for (int channel = 0; channel < preparedChannels; ++channel)
-            clearSignalState (channel);
+    for (int channel = 0; channel < preparedChannels; ++channel)
+        clearSignalState (channel);
     return true;
 }
 
@@ -393,7 +398,7 @@ void ProcessingChain::runPiece (juce::dsp::AudioBlock<Sample> piece, int channel
         for (size_t i = 0; i < piece.getNumSamples() && silent; ++i)
             silent = data[i] == Sample (0);
     }
-    asleep = silent && mayFallAsleep (settings);
+    asleep = sleepsOnSilence && silent && mayFallAsleep (settings);
     if (asleep)
         return;
 

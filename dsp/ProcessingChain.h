@@ -43,6 +43,10 @@ public:
     // decayed to exact zeros and nothing in motion.
     bool isAsleep() const noexcept { return asleep; }
 
+    // Off, silence runs through the whole chain like any signal (for
+    // comparisons and measurements).
+    bool sleepsOnSilence = true;
+
     // Designs every filter for the block's settings (no smoothing: a change
     // takes effect at the next block boundary).
     void designFilters (const ChainSettings& settings) noexcept;

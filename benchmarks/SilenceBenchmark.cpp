@@ -1,0 +1,80 @@
+// What a silent track costs against a playing one, through the built bundle
+// as a host runs it (48 kHz, stereo, blocks of 512, every band on): twenty
+// seconds of silence straight after a second of signal, against twenty
+// seconds of signal, timed in turn in each iteration so that both see the
+// same moment's load. The ratio is the figure to quote.
+
+#include "tools/host/BundleLoader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int blocksInTwentySeconds = static_cast<int> (20.0 * sampleRate) / blockSize;
+
+std::unique_ptr<juce::AudioPluginInstance> everyBandOn (juce::String& error)
+{
+    auto instance = kestrum::host::loadBundle (juce::File (KESTRUM_BENCHMARK_BUNDLE), sampleRate, blockSize, error);
+    if (instance == nullptr)
+        return nullptr;
+    for (const auto& [id, value] : { std::pair { "lowbellgain", "4" }, { "midbellgain", "-3" }, { "highbellgain", "2" }, { "tiltgain", "1" } })
+        if (const auto set = kestrum::host::setParameterFromText (*instance, id, value); set.failed())
+            error = set.getErrorMessage();
+    instance->prepareToPlay (sampleRate, blockSize);
+    return error.isEmpty() ? std::move (instance) : nullptr;
+}
+
+void silenceVersusSignal (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    juce::String error;
+    auto quiet = everyBandOn (error);
+    auto playing = everyBandOn (error);
+    if (quiet == nullptr || playing == nullptr)
+        return state.SkipWithError (error.toRawUTF8());
+
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            noise.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+
+    juce::MidiBuffer midi;
+    auto run = [&] (juce::AudioPluginInstance& instance, int blocks, bool silent) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (silent)
+                buffer.clear();
+            else
+                buffer.makeCopyOf (noise, true);
+            instance.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    };
+
+    using Clock = std::chrono::steady_clock;
+    Clock::duration silenceTime {}, signalTime {};
+    for (auto _ : state)
+    {
+        run (*quiet, static_cast<int> (sampleRate) / blockSize, false); // the second of signal before
+        const auto start = Clock::now();
+        run (*quiet, blocksInTwentySeconds, true);
+        const auto middle = Clock::now();
+        run (*playing, blocksInTwentySeconds, false);
+        silenceTime += middle - start;
+        signalTime += Clock::now() - middle;
+    }
+    const auto frames = static_cast<double> (state.iterations()) * blocksInTwentySeconds * blockSize;
+    const auto silenceNs = std::chrono::duration<double, std::nano> (silenceTime).count() / frames;
+    const auto signalNs = std::chrono::duration<double, std::nano> (signalTime).count() / frames;
+    state.counters["silence_ns_per_frame"] = silenceNs;
+    state.counters["signal_ns_per_frame"] = signalNs;
+    state.counters["ratio"] = silenceNs / signalNs;
+}
+} // namespace
+
+BENCHMARK (silenceVersusSignal)->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -1,0 +1,139 @@
+// Silence after the chain has rung out costs nothing, and waking changes
+// nothing: a processor that sleeps plays exactly what one that never sleeps
+// plays, through switches, ramps and fade-ins that happen around the sleep.
+
+#include "tests/TestSupport.h"
+
+#include <functional>
+
+namespace kestrum::test
+{
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    struct Segment
+    {
+        double seconds;
+        bool silent;
+        std::function<void (ParameterSet&)> change = {}; // made before the segment
+    };
+
+    struct SleepCase
+    {
+        const char* name;
+        std::vector<Segment> segments;
+        bool sleeps; // at some point
+    };
+
+    void on (juce::AudioParameterBool* p, bool value) { *p = value; }
+
+    const SleepCase sleepCases[] = {
+        { "SignalSilenceSignal", { { 1.0, false }, { 10.00625, true }, { 0.5, false } }, true },
+        { "GainStageSwitchedOnWhileAsleep",
+          { { 1.0, false }, { 10.0, true }, { 0.2, true, [] (ParameterSet& p) { on (p.gainStageOn, true); } }, { 1.0, false } }, true },
+        { "GainStageSwitchedOffJustBeforeSilence",
+          { { 1.0, false, [] (ParameterSet& p) { on (p.gainStageOn, true); } },
+            { 0.1, false, [] (ParameterSet& p) { on (p.gainStageOn, false); } }, { 10.0, true }, { 0.5, false } }, true },
+        { "BandSwitchedWhileAsleep",
+          { { 1.0, false }, { 10.0, true }, { 0.005, true, [] (ParameterSet& p) { on (p.lowBellBypass, true); } }, { 0.5, false } }, true },
+        { "SilenceBeforeTheFadeInsEnd", { { 0.05, true }, { 0.5, false } }, false },
+        { "HostBypassedSilence", { { 1.0, false }, { 10.0, true }, { 0.5, false } }, true },
+        { "RingingBellStaysAwakeAsLongAsItRings",
+          { { 1.0, false, [] (ParameterSet& p) {
+                 *p.lowBellFrequency = 30.0f;
+                 *p.lowBellBandwidth = 10.0f;
+                 *p.lowBellGain = 15.0f;
+             } },
+            { 0.5, true }, { 0.5, false } }, false },
+    };
+
+    class Sleep : public testing::TestWithParam<SleepCase>
+    {
+    };
+} // namespace
+
+TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
+{
+    GainProcessor sleeper, awake;
+    awake.chain.sleepsOnSilence = false;
+    for (auto* p : { &sleeper, &awake })
+    {
+        *p->parameters.lowBellGain = 4.0f;
+        *p->parameters.midBellGain = -3.0f;
+        *p->parameters.tiltGain = 1.0f;
+        p->prepareToPlay (rate, blockSize);
+    }
+    const bool hostBypassed = std::string (GetParam().name) == "HostBypassedSilence";
+
+    juce::Random random (7);
+    juce::MidiBuffer midi;
+    bool slept = false;
+    double worst = 0.0;
+    for (const auto& segment : GetParam().segments)
+    {
+        for (auto* p : { &sleeper, &awake })
+            if (segment.change)
+                segment.change (const_cast<ParameterSet&> (p->parameters));
+        const auto length = static_cast<int> (std::lround (segment.seconds * rate));
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const int n = std::min (blockSize, length - start);
+            juce::AudioBuffer<double> a (2, n), b (2, n);
+            for (int i = 0; i < n; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    a.setSample (ch, i, segment.silent ? 0.0 : 0.4 * (2.0 * random.nextDouble() - 1.0));
+            b.makeCopyOf (a);
+            const bool bypassNow = hostBypassed && segment.silent;
+            if (bypassNow)
+            {
+                sleeper.processBlockBypassed (a, midi);
+                awake.processBlockBypassed (b, midi);
+            }
+            else
+            {
+                sleeper.processBlock (a, midi);
+                awake.processBlock (b, midi);
+            }
+            slept = slept || sleeper.chain.isAsleep();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        }
+    }
+    EXPECT_LE (worst, 1.0e-9);
+    EXPECT_EQ (slept, GetParam().sleeps);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, Sleep, testing::ValuesIn (sleepCases), [] (const auto& info) { return std::string (info.param.name); });
+
+// Silence straight after signal: with the default settings the chain has
+// rung out and sleeps within a few seconds.
+TEST (SleepOnSilence, StartsWithinAFewSecondsOfTheSignalEnding)
+{
+    GainProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    juce::MidiBuffer midi;
+    auto signal = juce::AudioBuffer<double> (2, blockSize);
+    juce::Random random (3);
+    for (int b = 0; b < 100; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                signal.setSample (ch, i, 0.5 * (2.0 * random.nextDouble() - 1.0));
+        processor.processBlock (signal, midi);
+    }
+    int silentBlocks = 0;
+    while (! processor.chain.isAsleep() && silentBlocks < 10 * 94)
+    {
+        signal.clear();
+        processor.processBlock (signal, midi);
+        ++silentBlocks;
+    }
+    const double seconds = silentBlocks * blockSize / rate;
+    EXPECT_LT (seconds, 3.0);
+    RecordProperty ("secondsToSleep", std::to_string (seconds));
+}
+
+} // namespace kestrum::test
