@@ -8,6 +8,7 @@
 #include "processor/GainProcessor.h"
 
 #include <array>
+#include <atomic>
 
 namespace kestrum
 {
@@ -31,23 +32,34 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    std::atomic<int> chosenWidth { layout::editorWidth };
+}
+
+int KestrumEditor::lastChosenWidth() noexcept { return chosenWidth.load(); }
+
 KestrumEditor::KestrumEditor (GainProcessor& processor)
     : juce::GenericAudioProcessorEditor (processor), gainProcessor (processor)
 {
+    const int openingWidth = juce::jlimit (minimumWidth, maximumWidth, lastChosenWidth());
+
     // Decoded once per process: the next editor opens without decoding.
     auto* artwork = ArtworkStore::getInstance();
     background = std::make_unique<BackgroundComponent> (artwork->faceplate(), artwork->faceplateAtEditorSize());
     background->setSize (layout::editorWidth, layout::editorHeight);
     background->setOpaque (true); // nothing beneath it is ever painted
-    addAndMakeVisible (*background);
-    setSize (background->getWidth(), background->getHeight());
-    setResizable (false, false);
+    faceplate.addAndMakeVisible (*background);
+    faceplate.setSize (layout::editorWidth, layout::editorHeight);
+    faceplate.setOpaque (true);
+    addAndMakeVisible (faceplate);
 
     // The generic parameter list stays beneath the faceplate, out of reach of
     // the keyboard too: Tab moves only among what the user can see, and no
     // key reaches a switch nobody can see.
     getChildComponent (0)->setEnabled (false);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setTitle ("Corvane Kestrum");
 
     const auto& p = processor.parameters;
     knobs.push_back (makeKnob<KnobLowBellFreq> (p.lowBellFrequency));
@@ -70,9 +82,9 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
         jassert (found != nullptr);
         const auto& place = found != nullptr ? *found : layout::knobPlaces[0];
         knob.setTopLeftPosition (place.x, place.y);
-        addAndMakeVisible (knob);
+        faceplate.addAndMakeVisible (knob);
         knob.valueLabel.setBounds (place.readout.x, place.readout.y, place.readout.width, place.readout.height);
-        addAndMakeVisible (knob.valueLabel);
+        faceplate.addAndMakeVisible (knob.valueLabel);
         if (place.centredReadout)
             knob.valueLabel.setJustificationType (juce::Justification::centred);
     }
@@ -85,15 +97,51 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
             button->setTopLeftPosition (place->x, place->y);
         button->removeListener (&processor); // never registered twice
         button->addListener (&processor);
-        addAndMakeVisible (*button);
+        button->setTitle (toggle->getName (64));
+        if (auto* lit = dynamic_cast<LitButton*> (button))
+            lit->setSwitch (toggle);
+        faceplate.addAndMakeVisible (*button);
     }
     processor.updateButtonLights();
 
-    addAndMakeVisible (processor.versionLabel);
+    // Tab walks the faceplate as it reads: the gain stage at the top, then
+    // each column from top to bottom, its bypass button last.
+    int order = 0;
+    processor.gainStageLED.setExplicitFocusOrder (++order);
+    juce::Button* columnButtons[] = { &processor.lowBellLED, &processor.midBellLED, &processor.highBellLED, &processor.toneLED };
+    for (size_t column = 0; column < 4; ++column)
+    {
+        for (size_t row = 0; row < 3; ++row)
+            knobs[3 * column + row]->setExplicitFocusOrder (++order);
+        columnButtons[column]->setExplicitFocusOrder (++order);
+    }
+
+    faceplate.addAndMakeVisible (processor.versionLabel);
     processor.versionLabel.setText ("version: " + juce::String (1.0, 1), juce::dontSendNotification);
-    processor.versionLabel.setBounds (getLocalBounds().reduced (10).removeFromTop (30));
+    processor.versionLabel.setBounds (layout::versionLabelBounds.x, layout::versionLabelBounds.y,
+                                      layout::versionLabelBounds.width, layout::versionLabelBounds.height);
+
+    // The host's content scale (a transform the framework puts on the whole
+    // editor) stays apart from this size, the user's own.
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumWidth * 3 / 4, maximumWidth, maximumWidth * 3 / 4);
+    getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
+    setSize (openingWidth, openingWidth * 3 / 4);
+    sizedByUser = true;
 
     startTimerHz (30);
+}
+
+// The faceplate keeps its 800 x 600 layout and is scaled to the window: the
+// plate, the knobs' vector bodies, the text and the buttons are drawn at the
+// window's own resolution.
+void KestrumEditor::resized()
+{
+    juce::GenericAudioProcessorEditor::resized();
+    const float scale = static_cast<float> (getWidth()) / static_cast<float> (layout::editorWidth);
+    faceplate.setTransform (juce::AffineTransform::scale (scale));
+    if (sizedByUser && getWidth() >= minimumWidth && getWidth() <= maximumWidth)
+        chosenWidth = getWidth();
 }
 
 KestrumEditor::~KestrumEditor()
@@ -101,8 +149,8 @@ KestrumEditor::~KestrumEditor()
     stopTimer();
     // The buttons and the version line belong to the processor and outlive us.
     for (auto* button : litButtons (gainProcessor))
-        removeChildComponent (button);
-    removeChildComponent (&gainProcessor.versionLabel);
+        faceplate.removeChildComponent (button);
+    faceplate.removeChildComponent (&gainProcessor.versionLabel);
 }
 
 std::unique_ptr<juce::ComponentTraverser> KestrumEditor::createKeyboardFocusTraverser()

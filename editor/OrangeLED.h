@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace kestrum
 {
@@ -26,8 +26,18 @@ public:
     void setLit (bool shouldBeLit);
     bool isLit() const noexcept { return ledOn; }
 
+    // With the focus, Space and Return press the button as a click does.
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Screen readers see a toggle titled with its switch's name, checked
+    // while the switch is on, pressed as a click presses it.
+    void setSwitch (const juce::AudioParameterBool* switchParameter) noexcept { flipped = switchParameter; }
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    bool switchIsOn() const { return flipped != nullptr && flipped->get(); }
+
 private:
     bool ledOn = false;
+    const juce::AudioParameterBool* flipped = nullptr;
 };
 
 // The four bypass buttons, lit while their band or the tone section works.

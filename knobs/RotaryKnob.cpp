@@ -47,9 +47,19 @@ RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, juce::AudioParameterFloat* p
     // key (a space meant for the host's transport) must not set anything.
     // The unit a typed value may carry is the parameter's own.
     const auto* spec = targetParameter != nullptr ? findContinuousSpec (targetParameter->getParameterID()) : nullptr;
-    knobSlider.valueFromTextFunction = [this, unit = juce::String (spec != nullptr ? spec->unit : "")] (const juce::String& text) {
+    unit = spec != nullptr ? spec->unit : "";
+    knobSlider.valueFromTextFunction = [this] (const juce::String& text) {
         return parseTypedValue (text, unit).value_or (knobSlider.getValue());
     };
+
+    // The knob itself takes the focus and speaks for the invisible slider
+    // and its readout.
+    setWantsKeyboardFocus (true);
+    knobSlider.setWantsKeyboardFocus (false);
+    knobSlider.setAccessible (false);
+    valueLabel.setAccessible (false);
+    if (targetParameter != nullptr)
+        setTitle (targetParameter->getName (64));
 
     // The body shows the value the slider settled on; the readout shows the
     // parameter's own value from the start (a host may have set 14.96 on a
@@ -108,9 +118,88 @@ void RotaryKnob::paint (juce::Graphics& g)
         bodyDrawable->draw (g, 1.0f, juce::AffineTransform::rotation (rotationAngle, cx, cy));
     if (capImage.isValid())
     {
+        // The cap is drawn at twice the knob's size, so it stays sharp on a
+        // faceplate scaled up to 2x.
         g.setOpacity (1.0f);
-        g.drawImageAt (capImage, 0, 0);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (capImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
+    if (hasKeyboardFocus (false))
+    {
+        // The focus: an amber ring like a lit bezel, just outside the body.
+        g.setColour (juce::Colour (0xffffa229).withAlpha (0.9f));
+        g.drawEllipse (getLocalBounds().toFloat().reduced (3.0f), 2.5f);
+    }
+}
+
+juce::String RotaryKnob::valueWithUnit() const
+{
+    const auto value = targetParameter != nullptr ? static_cast<double> (targetParameter->get()) : knobSlider.getValue();
+    const auto text = readoutText (value);
+    return unit.isEmpty() ? text : text + " " + unit;
+}
+
+void RotaryKnob::setValueAsUser (double value)
+{
+    knobSlider.setValue (juce::jlimit (static_cast<double> (rangeMinimum), static_cast<double> (rangeMaximum), value),
+                         juce::sendNotificationSync);
+}
+
+bool RotaryKnob::keyPressed (const juce::KeyPress& key)
+{
+    if (targetParameter == nullptr)
+        return false;
+    const double step = static_cast<double> (style.interval);
+    const double now = knobSlider.getValue();
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        setValueAsUser (now + step);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        setValueAsUser (now - step);
+    else if (code == juce::KeyPress::pageUpKey)
+        setValueAsUser (now + 10.0 * step);
+    else if (code == juce::KeyPress::pageDownKey)
+        setValueAsUser (now - 10.0 * step);
+    else if (code == juce::KeyPress::homeKey)
+        setValueAsUser (static_cast<double> (rangeMinimum));
+    else if (code == juce::KeyPress::endKey)
+        setValueAsUser (static_cast<double> (rangeMaximum));
+    else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        setValueAsUser (static_cast<double> (targetParameter->convertFrom0to1 (static_cast<const juce::AudioProcessorParameter&> (*targetParameter).getDefaultValue())));
+    else
+        return false;
+    return true;
+}
+
+namespace
+{
+    class KnobValue final : public juce::AccessibilityValueInterface
+    {
+    public:
+        explicit KnobValue (RotaryKnob& k) : knob (k) {}
+
+        bool isReadOnly() const override { return false; }
+        double getCurrentValue() const override { return knob.knobSlider.getValue(); }
+        void setValue (double value) override { knob.setValueAsUser (value); }
+        juce::String getCurrentValueAsString() const override { return knob.valueWithUnit(); }
+        void setValueAsString (const juce::String& text) override
+        {
+            setValue (knob.knobSlider.getValueFromText (text));
+        }
+        AccessibleValueRange getRange() const override
+        {
+            return { { static_cast<double> (knob.rangeMinimum), static_cast<double> (knob.rangeMaximum) }, knob.knobSlider.getInterval() };
+        }
+
+    private:
+        RotaryKnob& knob;
+    };
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> RotaryKnob::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<KnobValue> (*this) });
 }
 
 void RotaryKnob::resized()

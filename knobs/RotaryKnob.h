@@ -40,6 +40,23 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // With the focus: Up/Right and Down/Left one step, Page Up/Down ten,
+    // Home/End the ends of the range, Delete or Backspace the parameter's
+    // default; each key is one complete change gesture.
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
+
+    // Screen readers see a slider titled with the parameter's name, its
+    // value as the readout with its unit, settable as a number or as text.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // The readout with the parameter's unit ("85 Hz", "-3.5 dB", "3").
+    juce::String valueWithUnit() const;
+
+    // Sets the parameter as the user's own change: one gesture, and the knob
+    // shows it.
+    void setValueAsUser (double value);
     void sliderValueChanged (juce::Slider* slider) override;
     void sliderDragStarted (juce::Slider* slider) override;
     void sliderDragEnded (juce::Slider* slider) override;
@@ -72,6 +89,7 @@ private:
     void show (double sliderValue, float parameterValue);
 
     const KnobStyle& style;
+    juce::String unit;
     bool gestureInProgress = false;
     float shownParameterValue = 0.0f;
 

@@ -14,7 +14,7 @@ namespace
     public:
         explicit VirtualDisplay (int depth = 24)
         {
-            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x" + juce::String (depth), "-nolisten", "tcp" },
+            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "2048x1536x" + juce::String (depth), "-nolisten", "tcp" },
                                 juce::ChildProcess::wantStdOut))
                 return;
             juce::String number;
@@ -131,11 +131,61 @@ TEST_F (HostedEditor, OpensAtEightHundredBySixHundredWithTheFaceplateDrawn)
     EXPECT_GT (brightest, 0.8f);
 }
 
-TEST_F (HostedEditor, RefusesToBeResized)
+// The host sizes the window; the plug-in holds it at 4:3 between 600 x 450
+// and 1600 x 1200, and the faceplate fills it.
+TEST_F (HostedEditor, TheHostResizesItWithinItsLimitsAtFourByThree)
 {
-    const auto report = snapshot ("resized.png", { "--resize", "1000,700" });
-    EXPECT_EQ (static_cast<int> (report["width"]), 800);
-    EXPECT_EQ (static_cast<int> (report["height"]), 600);
+    struct Resize
+    {
+        const char* asked;
+        int width, height;
+    };
+    for (const auto& size : { Resize { "1200,900", 1200, 900 }, Resize { "1000,700", 934, 700 },
+                              Resize { "3000,2000", 1600, 1200 }, Resize { "100,100", 600, 450 } })
+    {
+        const auto report = snapshot ("resized.png", { "--resize", size.asked });
+        EXPECT_EQ (static_cast<int> (report["width"]), size.width) << size.asked;
+        EXPECT_EQ (static_cast<int> (report["height"]), size.height) << size.asked;
+
+        // A lit bypass button where the scale puts it.
+        const auto shot = image ("resized.png");
+        const float scale = static_cast<float> (size.width) / 800.0f;
+        const auto lit = shot.getPixelAt (juce::roundToInt (79 * scale), juce::roundToInt (507 * scale));
+        EXPECT_GT (lit.getRed(), 150) << size.asked;
+        EXPECT_GT (lit.getRed(), 2 * lit.getGreen()) << size.asked;
+    }
+}
+
+// The corner the user drags sizes the window the same way.
+TEST_F (HostedEditor, DraggingTheCornerResizesIt)
+{
+    const auto report = snapshot ("dragged.png", { "--drag", "795,595,1195,895" });
+    EXPECT_EQ (static_cast<int> (report["width"]), 1200);
+    EXPECT_EQ (static_cast<int> (report["height"]), 900);
+}
+
+// At twice the size the plate is drawn from its 1600 x 1200 artwork, not
+// blown up from 800 x 600: an edge stays one pixel wide, so the squared
+// steps between neighbouring pixels over the same stretch of faceplate add
+// up to about twice as much (twice the edge length, each step as steep),
+// where a blown-up picture would give about as much.
+TEST_F (HostedEditor, IsSharpAtTwiceItsSize)
+{
+    snapshot ("small.png", {});
+    snapshot ("large.png", { "--resize", "1600,1200" });
+    const auto small = image ("small.png"), large = image ("large.png");
+    auto roughness = [] (const juce::Image& shot, juce::Rectangle<int> area) {
+        double sum = 0.0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const double step = shot.getPixelAt (x + 1, y).getBrightness() - shot.getPixelAt (x, y).getBrightness();
+                sum += step * step;
+            }
+        return sum;
+    };
+    const juce::Rectangle<int> caption { 90, 105, 140, 30 }; // "LOW FREQ" on the caption strip
+    EXPECT_GT (roughness (large, caption * 2) / roughness (small, caption), 1.6);
 }
 
 // Real clicks, a double-click and a drag on the real editor reach the
@@ -182,27 +232,67 @@ INSTANTIATE_TEST_SUITE_P (Table, HostedTyping, testing::Values (
     KeyedEntry { "EscapeCancels", "5000", "Escape", 22000.0f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-// Tab walks round the five lit buttons and nothing else. A click lights the
-// low band's bypass and gives it the focus; ten presses of Tab then Return
-// then toggle each button twice, so every setting ends as the click left
-// it. A walk that reached the hidden list would toggle what is there.
-TEST_F (HostedEditor, TabAndReturnReachOnlyWhatIsVisible)
+// The keyboard alone, on the real window: a click on the gain-stage button
+// gives it the focus, then Tab walks the faceplate as it reads and each key
+// does its part on the control it reaches.
+TEST_F (HostedEditor, TheKeyboardReachesAndSetsEveryControl)
 {
-    const auto state = file ("tabbed.state");
-    juce::StringArray steps { "--click", "79,507" };
-    for (int i = 0; i < 10; ++i)
-        steps.addArray ({ "--key", "Tab", "--key", "Return" });
+    const auto state = file ("keyed.state");
+    const char* keys[] = { "Tab", "Up",                // low frequency: one step up
+                           "Tab", "Delete",            // low gain (set to 6 first): back to its default
+                           "Tab", "BackSpace",         // low Q (set to 5 first): the same
+                           "Tab", "space",             // low band bypass
+                           "Tab", "End",               // mid frequency: the top
+                           "Tab", "Prior",             // mid gain: ten steps up
+                           "Tab", "Home",              // mid Q: the bottom
+                           "Tab", "Return",            // mid band bypass
+                           "Tab", "Next",              // high frequency: ten steps down
+                           "Tab", "Down",              // high gain: one step down
+                           "Tab", "Left",              // high Q: one step down
+                           "Tab",                      // high band bypass: left alone
+                           "Tab", "Down",              // low-pass: one step down
+                           "Tab", "Prior",             // high-pass: ten steps up
+                           "Tab", "Right",             // tone: one step up
+                           "Tab", "space" };           // tone bypass
+    juce::StringArray steps { "--set", "lowbellgain=6", "--set", "lowbellbandwith=5", "--click", "532,92" };
+    for (const auto* key : keys)
+        steps.addArray ({ "--key", key });
     steps.addArray ({ "--save", state.getFullPathName() });
-    snapshot ("tabbed.png", steps);
+    snapshot ("keyed.png", steps);
 
-    GainProcessor clicked;
-    clicked.parameters.toggle ("lowbellBypass")->setValueNotifyingHost (1.0f);
-    juce::MemoryBlock expected, saved;
-    clicked.getStateInformation (expected);
+    GainProcessor expected;
+    const auto& p = expected.parameters;
+    *p.gainStageOn = true;
+    *p.lowBellFrequency = 86.0f;
+    *p.lowBellBypass = true;
+    *p.midBellFrequency = 10000.0f;
+    *p.midBellGain = 1.0f;
+    *p.midBellBandwidth = 0.2f;
+    *p.midBellBypass = true;
+    *p.highBellFrequency = 14990.0f;
+    *p.highBellGain = -0.1f;
+    *p.highBellBandwidth = 2.9f;
+    *p.lowPassCutoff = 21999.0f;
+    *p.highPassCutoff = 20.0f;
+    *p.tiltGain = 0.1f;
+    *p.toneBypass = true;
+    juce::MemoryBlock saved;
     ASSERT_TRUE (state.loadFileAsData (saved));
-    // The file is the record, then the framework's trailer.
-    ASSERT_GE (saved.getSize(), expected.getSize());
-    EXPECT_EQ (juce::MemoryBlock (saved.getData(), expected.getSize()), expected);
+    ASSERT_GE (saved.getSize(), 53u);
+    for (size_t offset = 0; offset < 48; offset += 4) // the twelve floats, as far as a float step holds them
+    {
+        float want = 0.0f;
+        juce::MemoryBlock record;
+        expected.getStateInformation (record);
+        std::memcpy (&want, record.begin() + offset, 4);
+        EXPECT_NEAR (recordFloat (state, offset), want, 1.0e-3f) << "float at " << offset;
+    }
+    for (size_t offset = 48; offset < 53; ++offset)
+    {
+        juce::MemoryBlock record;
+        expected.getStateInformation (record);
+        EXPECT_EQ (saved[offset], record[offset]) << "switch at " << offset;
+    }
 }
 
 // A screen the tool cannot read is an error, never a black picture.

@@ -5,10 +5,24 @@
 #include "editor/KestrumEditor.h"
 #include "knobs/KnobFamily.h"
 
+// The framework's own step of its Linux message loop.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace kestrum::test
 {
 namespace
 {
+    // A button press arrives as a posted message, as a click does.
+    void deliverPostedMessages()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+    }
+
     struct ChildBounds
     {
         juce::Component* child;
@@ -52,13 +66,42 @@ namespace
     };
 } // namespace
 
-TEST_F (Editor, IsAFixedEightHundredBySixHundredFaceplate)
+// The window opens at 800 x 600 (or the size last chosen), sizes between 75 %
+// and 200 % at 4:3, and scales the whole faceplate with it; the host's
+// content scale is applied on top and changes nothing the user chose.
+TEST_F (Editor, ScalesAsOneBetweenThreeQuartersAndTwiceItsSize)
 {
     auto editor = open();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
-    EXPECT_FALSE (editor->isResizable());
-    EXPECT_FALSE (editor->resizableCorner != nullptr && editor->resizableCorner->isVisible());
+    EXPECT_TRUE (editor->isResizable());
+    ASSERT_NE (editor->resizableCorner, nullptr);
+    EXPECT_EQ (editor->getIndexOfChildComponent (editor->resizableCorner.get()), editor->getNumChildComponents() - 1); // on top
+
+    struct Asked
+    {
+        juce::Rectangle<int> asked, got;
+    };
+    const Asked sizes[] = { { { 0, 0, 1200, 900 }, { 0, 0, 1200, 900 } }, { { 0, 0, 1000, 700 }, { 0, 0, 1000, 750 } },
+                            { { 0, 0, 5000, 4000 }, { 0, 0, 1600, 1200 } }, { { 0, 0, 100, 100 }, { 0, 0, 600, 450 } } };
+    for (const auto& size : sizes)
+    {
+        editor->setBoundsConstrained (size.asked);
+        EXPECT_EQ (editor->getBounds(), size.got) << size.asked.toString();
+        // The tone knob's bottom-right corner lands where the scale puts it.
+        auto& tone = *editor->getKnobs()[11];
+        const auto corner = editor->getLocalPoint (&tone, juce::Point<float> (120.0f, 120.0f));
+        EXPECT_NEAR (corner.x, 702.0f * static_cast<float> (size.got.getWidth()) / 800.0f, 0.01f) << size.asked.toString();
+    }
+
+    editor->setSize (1200, 900);
+    editor->setScaleFactor (1.5f); // the host's content scale
+    EXPECT_EQ (editor->getWidth(), 1200);
+    EXPECT_EQ (KestrumEditor::lastChosenWidth(), 1200);
+    EXPECT_EQ (open()->getBounds(), juce::Rectangle<int> (0, 0, 1200, 900)); // a new editor opens at the chosen size
+
+    editor->setScaleFactor (1.0f);
+    editor->setSize (800, 600); // as the next test expects
 }
 
 TEST_F (Editor, PlacesEveryChildAtItsBounds)
@@ -88,12 +131,18 @@ TEST_F (Editor, PlacesEveryChildAtItsBounds)
     expected.push_back ({ &processor.gainStageLED, { 521, 81, 22, 22 } });
     expected.push_back ({ &processor.versionLabel, { 10, 10, 780, 30 } });
 
-    // Bottom-most first, above the generic parameter list.
-    ASSERT_EQ (editor->getNumChildComponents(), static_cast<int> (expected.size()) + 1);
+    // The generic parameter list, the faceplate over it, the corner to drag.
+    ASSERT_EQ (editor->getNumChildComponents(), 3);
     EXPECT_EQ (editor->getChildComponent (0)->getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (editor->getChildComponent (1), &editor->getFaceplate());
+    EXPECT_EQ (editor->getChildComponent (2), editor->resizableCorner.get());
+
+    // On the faceplate, bottom-most first.
+    auto& faceplate = editor->getFaceplate();
+    ASSERT_EQ (faceplate.getNumChildComponents(), static_cast<int> (expected.size()));
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        EXPECT_EQ (editor->getChildComponent (static_cast<int> (i) + 1), expected[i].child) << i;
+        EXPECT_EQ (faceplate.getChildComponent (static_cast<int> (i)), expected[i].child) << i;
         EXPECT_EQ (expected[i].child->getBounds(), expected[i].bounds) << i;
         EXPECT_TRUE (expected[i].child->isVisible()) << i;
     }
@@ -282,28 +331,137 @@ INSTANTIATE_TEST_SUITE_P (Table, TypedEntry, testing::Values (
     Typed { "KiloOnAQ", lowQ, "2k", 3.0f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-// Tab walks only what the user can see: the lit buttons, never the
-// generic parameter list hidden beneath the faceplate.
-TEST_F (Editor, TabNeverReachesTheHiddenParameterList)
+// Tab walks the faceplate as it reads (the gain stage at the top, then each
+// column down to its bypass button) and nothing else: never the generic
+// parameter list hidden beneath the faceplate, nor a knob's undrawn slider.
+TEST_F (Editor, TabWalksEveryControlInFaceplateOrder)
 {
     auto editor = open();
-    auto* hiddenList = editor->getChildComponent (0);
+    const auto& knobs = editor->getKnobs();
+    std::vector<juce::Component*> expected { &processor.gainStageLED };
+    juce::Component* columnButtons[] = { &processor.lowBellLED, &processor.midBellLED, &processor.highBellLED, &processor.toneLED };
+    for (size_t column = 0; column < 4; ++column)
+    {
+        for (size_t row = 0; row < 3; ++row)
+            expected.push_back (knobs[3 * column + row].get());
+        expected.push_back (columnButtons[column]);
+    }
+
+    auto traverser = editor->createKeyboardFocusTraverser();
     std::vector<juce::Component*> focusable;
-    auto traverser = processor.lowBellLED.createKeyboardFocusTraverser();
     for (auto* component : traverser->getAllComponents (editor.get()))
         if (component->getWantsKeyboardFocus())
             focusable.push_back (component);
-    EXPECT_EQ (focusable.size(), 5u);
-    for (auto* component : focusable)
-        EXPECT_NE (dynamic_cast<LitButton*> (component), nullptr) << typeid (*component).name();
+    EXPECT_EQ (focusable, expected);
 
-    juce::Component* current = &processor.lowBellLED;
-    for (int step = 0; step < 20 && current != nullptr; ++step)
+    std::vector<juce::Component*> walked { &processor.gainStageLED };
+    while (walked.size() < 40)
+        if (auto* next = traverser->getNextComponent (walked.back()); next != nullptr)
+            walked.push_back (next);
+        else
+            break;
+    EXPECT_EQ (walked, expected);
+}
+
+struct KnobKey
+{
+    const char* name;
+    int keyCode;
+    size_t knob;
+    float from, to;
+};
+
+class KnobKeys : public testing::TestWithParam<KnobKey>
+{
+};
+
+// On a focused knob each key is one complete gesture for the host.
+TEST_P (KnobKeys, MoveTheValueInOneGesture)
+{
+    GainProcessor processor;
+    auto editor = std::unique_ptr<KestrumEditor> (dynamic_cast<KestrumEditor*> (processor.createEditor()));
+    auto& knob = *editor->getKnobs()[GetParam().knob];
+    *knob.targetParameter = GetParam().from;
+    editor->followParameters();
+
+    GestureLog log (processor);
+    EXPECT_TRUE (knob.keyPressed (juce::KeyPress (GetParam().keyCode)));
+    EXPECT_NEAR (knob.targetParameter->get(), GetParam().to, 1.0e-5f); // as the parameter's float range holds it
+    const auto index = std::to_string (knob.targetParameter->getParameterIndex());
+    EXPECT_EQ (log.events, (std::vector<std::string> { "begin " + index, "change " + index, "end " + index }));
+    EXPECT_FALSE (knob.keyPressed (juce::KeyPress ('x')));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, KnobKeys, testing::Values (
+    KnobKey { "UpIsOneStep", juce::KeyPress::upKey, 3, 2500.0f, 2501.0f },
+    KnobKey { "RightIsOneStep", juce::KeyPress::rightKey, 1, 0.0f, 0.1f },
+    KnobKey { "DownIsOneStep", juce::KeyPress::downKey, 2, 3.0f, 2.9f },
+    KnobKey { "LeftIsOneStep", juce::KeyPress::leftKey, 11, 0.0f, -0.1f },
+    KnobKey { "PageUpIsTenSteps", juce::KeyPress::pageUpKey, 4, 0.0f, 1.0f },
+    KnobKey { "PageDownIsTenSteps", juce::KeyPress::pageDownKey, 9, 22000.0f, 21990.0f },
+    KnobKey { "PageUpStopsAtTheTop", juce::KeyPress::pageUpKey, 7, 14.5f, 15.0f },
+    KnobKey { "HomeIsTheBottom", juce::KeyPress::homeKey, 10, 200.0f, 10.0f },
+    KnobKey { "EndIsTheTop", juce::KeyPress::endKey, 6, 15000.0f, 22000.0f },
+    KnobKey { "DeleteIsTheDefault", juce::KeyPress::deleteKey, 0, 300.0f, 85.0f },
+    KnobKey { "BackspaceIsTheDefault", juce::KeyPress::backspaceKey, 6, 2000.0f, 15000.0f }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// What a screen reader reads and sets: every knob as a slider titled with
+// its parameter's name, its value with the unit, settable as text or number;
+// every lit button as a toggle, checked while its switch is on, pressed as a
+// click presses it.
+TEST_F (Editor, ScreenReadersReadAndSetEveryControl)
+{
+    auto editor = open();
+    const char* values[] = { "85 Hz", "0.0 dB", "3", "2500 Hz", "0.0 dB", "3", "15000 Hz", "0.0 dB", "3", "22000 Hz", "10 Hz", "0.0 dB" };
+    for (size_t i = 0; i < 12; ++i)
     {
-        current = traverser->getNextComponent (current);
-        EXPECT_TRUE (current == nullptr || ! hiddenList->isParentOf (current));
-        EXPECT_TRUE (current == nullptr || dynamic_cast<LitButton*> (current) != nullptr);
+        auto& knob = *editor->getKnobs()[i];
+        const auto handler = knob.createAccessibilityHandler(); // the framework asks only for a window on screen
+        ASSERT_NE (handler, nullptr) << i;
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::slider) << i;
+        EXPECT_EQ (handler->getTitle(), knob.targetParameter->getName (64)) << i;
+        ASSERT_NE (handler->getValueInterface(), nullptr) << i;
+        EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), values[i]) << i;
+        EXPECT_FALSE (knob.knobSlider.isAccessible()) << "the undrawn slider is not announced";
+        EXPECT_FALSE (knob.valueLabel.isAccessible()) << "the knob speaks for its readout";
     }
+
+    const auto lowHandler = editor->getKnobs()[0]->createAccessibilityHandler();
+    auto* lowFrequency = lowHandler->getValueInterface();
+    lowFrequency->setValueAsString ("120 Hz");
+    EXPECT_EQ (processor.parameters.lowBellFrequency->get(), 120.0f);
+    lowFrequency->setValue (1000.0); // outside the range: held at its end
+    EXPECT_EQ (processor.parameters.lowBellFrequency->get(), 500.0f);
+    EXPECT_EQ (lowFrequency->getRange().getMaximumValue(), 500.0);
+
+    for (const auto& [button, toggle] : processor.litButtonSwitches())
+    {
+        auto* lit = dynamic_cast<LitButton*> (button);
+        ASSERT_NE (lit, nullptr);
+        const auto handler = lit->createAccessibilityHandler();
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::toggleButton);
+        EXPECT_EQ (handler->getTitle(), toggle->getName (64));
+        EXPECT_TRUE (handler->getCurrentState().isCheckable());
+        EXPECT_FALSE (handler->getCurrentState().isChecked());
+        EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+        deliverPostedMessages(); // a press is delivered as a click is
+        EXPECT_TRUE (toggle->get()) << toggle->getName (64);
+        EXPECT_TRUE (handler->getCurrentState().isChecked());
+    }
+}
+
+// Space and Return on a focused lit button press it.
+TEST_F (Editor, SpaceAndReturnPressAFocusedButton)
+{
+    auto editor = open();
+    EXPECT_TRUE (processor.midBellLED.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    deliverPostedMessages();
+    EXPECT_TRUE (processor.parameters.midBellBypass->get());
+    EXPECT_TRUE (processor.midBellLED.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    deliverPostedMessages();
+    EXPECT_FALSE (processor.parameters.midBellBypass->get());
+    EXPECT_FALSE (processor.midBellLED.keyPressed (juce::KeyPress ('a')));
 }
 
 // Closing the window in the middle of a drag ends the gesture the drag

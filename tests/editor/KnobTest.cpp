@@ -198,8 +198,8 @@ TEST (Knob, ArtworkDecodesAndDrawsTheCapOverTheBody)
     {
         ASSERT_NE (knob->bodyDrawable, nullptr);
         ASSERT_TRUE (knob->capImage.isValid());
-        EXPECT_EQ (knob->capImage.getWidth(), 120);
-        EXPECT_EQ (knob->capImage.getPixelAt (60, 60 - 30).getAlpha(), 252);
+        EXPECT_EQ (knob->capImage.getWidth(), 240); // twice the knob, for 2x faceplates
+        EXPECT_EQ (knob->capImage.getPixelAt (120, 120 - 60).getAlpha(), 252);
         EXPECT_EQ (knob->capImage.getPixelAt (2, 2).getAlpha(), 0);
     }
 

@@ -27,20 +27,26 @@ namespace
         return keys.back().grey;
     }
 
-    juce::Image drawCap (const std::vector<Key>& keys, double radius, double blueCast)
+    // Drawn at twice the knob's 120 x 120, so the cap stays sharp on a
+    // faceplate scaled up to 2x; `radius` is in knob pixels.
+    constexpr int capScale = 2;
+
+    juce::Image drawCap (const std::vector<Key>& keys, double knobRadius, double blueCast)
     {
-        juce::Image image (juce::Image::ARGB, 120, 120, true);
-        juce::Random grain (radius > 44.5 ? 2 : 1);
+        constexpr int size = 120 * capScale;
+        const double radius = knobRadius * capScale;
+        juce::Image image (juce::Image::ARGB, size, size, true);
+        juce::Random grain (knobRadius > 44.5 ? 2 : 1);
 
         // Fine brushing: a little random grey per sliver of angle.
         std::vector<double> brushing (1440);
         for (auto& b : brushing)
             b = (grain.nextDouble() - 0.5) * 7.0;
 
-        for (int y = 0; y < 120; ++y)
-            for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
             {
-                const double dx = x + 0.5 - 60.0, dy = y + 0.5 - 60.0;
+                const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0;
                 const double distance = std::hypot (dx, dy);
                 const double coverage = juce::jlimit (0.0, 1.0, radius + 0.5 - distance);
                 if (coverage <= 0.0)
@@ -51,7 +57,7 @@ namespace
                     degrees += 360.0;
 
                 double grey = greyAt (keys, degrees) + brushing[static_cast<size_t> (degrees * 4.0) % brushing.size()];
-                grey *= juce::jlimit (0.55, 1.0, distance / 6.0); // the centre sits darker
+                grey *= juce::jlimit (0.55, 1.0, distance / (6.0 * capScale)); // the centre sits darker
                 grey = juce::jlimit (0.0, 255.0, grey);
 
                 const double blue = grey + blueCast * juce::jmax (0.0, grey - 120.0);
