@@ -450,9 +450,31 @@ INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "StateThatIsAWav", { "render", "--load", "DIR/good.wav", "--out", "OUT" }, "not a Corvane Kestrum state" },
     BadCommand { "StateLoadWithRenderOptionsButNoOut", { "state", "load", "DIR/zeros.state", "--signal", "noise" }, "only with --out" },
     BadCommand { "StateWithoutVerb", { "state" }, "state save FILE" },
+    BadCommand { "DistortionLevelAboveFullScale", { "distortion", "--levels", "-6,3" }, "from -120 to 0" },
+    BadCommand { "DistortionLevelNotANumber", { "distortion", "--levels", "loud" }, "from -120 to 0" },
     BadCommand { "NoBundle", { "--plugin", "DIR/nothing.vst3", "render", "--out", "OUT" }, "nothing.vst3", false },
     BadCommand { "NotAModule", { "--plugin", "/etc", "info" }, "/etc", false }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// The level table a user reads: the fundamental's gain and the harmonics at
+// each level, the saturators' +0.9 dB each at low level (four of them) and
+// more distortion the louder the sine.
+TEST_F (HostTool, DistortionPrintsGainAndHarmonicsPerLevel)
+{
+    const auto run = runTool ({ "distortion", "--levels", "-40,-6", "--frequency", "1000" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto lines = juce::StringArray::fromLines (run.output.trim());
+    ASSERT_EQ (lines.size(), 3) << run.output;
+    EXPECT_EQ (lines[0], "input dBFS,output dBFS,gain dB,THD %");
+    const auto quiet = juce::StringArray::fromTokens (lines[1], ",", "");
+    const auto loud = juce::StringArray::fromTokens (lines[2], ",", "");
+    ASSERT_EQ (quiet.size(), 4);
+    ASSERT_EQ (loud.size(), 4);
+    EXPECT_NEAR (quiet[2].getDoubleValue(), 4.0 * 20.0 * std::log10 (4.0 * 0.277), 0.3);
+    EXPECT_LT (quiet[3].getDoubleValue(), 1.0);
+    EXPECT_GT (loud[3].getDoubleValue(), 5.0 * quiet[3].getDoubleValue());
+    EXPECT_LT (loud[2].getDoubleValue(), quiet[2].getDoubleValue()); // louder is squeezed
+}
 
 // 64-bit float input, plain and extensible, renders as the same samples in
 // 32-bit float do.

@@ -65,6 +65,15 @@ const std::vector<CommandSpec>& commandTable()
           "tone is measured once it has passed the plug-in's 94-sample latency and settled.",
           { { "rate" }, { "block" }, set, { "load" }, { "csv" }, { "png" }, { "amplitude" }, { "points-per-octave" }, force },
           runResponse },
+        { "distortion",
+          "distortion [--frequency HZ] [--levels DB,DB,...] [--set ID=VALUE]... [--load FILE]\n"
+          "           [--rate HZ] [--block N]",
+          "Plays a sine (1 kHz by default) at each level (-40,-20,-6,0 dBFS by default)\n"
+          "through the plug-in and prints, as CSV, the level of the output's fundamental,\n"
+          "the gain, and the total harmonic distortion (harmonics 2 to 10 below the\n"
+          "Nyquist frequency, against the fundamental).",
+          { { "rate" }, { "block" }, set, { "load" }, { "frequency" }, { "levels" } },
+          runDistortion },
 #if KESTRUM_HAS_SNAPSHOT // the editor's pixels come from the X server
         { "snapshot",
           "snapshot --png FILE [--set ID=VALUE]... [--load FILE] [--save FILE] [--json]\n"

@@ -30,6 +30,7 @@ int runInfo (const CommandLine& commandLine);
 int runRender (const CommandLine& commandLine);
 int runState (const CommandLine& commandLine);
 int runResponse (const CommandLine& commandLine);
+int runDistortion (const CommandLine& commandLine);
 int runSnapshot (const CommandLine& commandLine);
 
 // Shared by render and state load: the render itself, after restoring
