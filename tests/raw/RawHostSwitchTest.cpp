@@ -4,6 +4,9 @@
 
 #include "RawVst3Host.h"
 
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,6 +199,43 @@ TEST (RawHostTail, CoversTheSlowestRingAtEveryRate)
         EXPECT_GE (tailSeconds, ringSeconds) << tailRate;
         EXPECT_LE (tailSeconds, 2.0 * ringSeconds) << tailRate;
     }
+}
+
+// The editor's view as a host sizes it: resizable, held at 4:3 within its
+// limits, and scaled by the host's content scale on top of its own size.
+TEST (RawHostView, SizesAtFourByThreeAndFollowsTheContentScale)
+{
+    Instance instance;
+    auto* view = instance.controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (view->canResize(), kResultTrue);
+    ViewRect size;
+    ASSERT_EQ (view->getSize (&size), kResultOk);
+    EXPECT_EQ (size.getWidth(), 800);
+    EXPECT_EQ (size.getHeight(), 600);
+
+    struct Constrained
+    {
+        int32 width, height, wantWidth, wantHeight;
+    };
+    for (const auto& c : { Constrained { 1200, 900, 1200, 900 }, Constrained { 1000, 700, 934, 700 },
+                           Constrained { 4000, 3000, 1600, 1200 }, Constrained { 10, 10, 600, 450 } })
+    {
+        ViewRect asked (0, 0, c.width, c.height);
+        EXPECT_EQ (view->checkSizeConstraint (&asked), kResultTrue);
+        EXPECT_EQ (asked.getWidth(), c.wantWidth) << c.width << " x " << c.height;
+        EXPECT_EQ (asked.getHeight(), c.wantHeight) << c.width << " x " << c.height;
+    }
+
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ (view->queryInterface (IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)), kResultOk);
+    ASSERT_NE (scaling, nullptr);
+    EXPECT_EQ (scaling->setContentScaleFactor (1.5f), kResultTrue);
+    ASSERT_EQ (view->getSize (&size), kResultOk);
+    EXPECT_EQ (size.getWidth(), 1200);
+    EXPECT_EQ (size.getHeight(), 900);
+    scaling->release();
+    view->release();
 }
 
 } // namespace kestrum::raw

@@ -1,5 +1,8 @@
 #include "RawVst3Host.h"
 
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,6 +18,8 @@ DEF_CLASS_IID (IBStream)
 DEF_CLASS_IID (ISizeableStream)
 DEF_CLASS_IID (IPluginBase)
 DEF_CLASS_IID (IPluginFactory)
+DEF_CLASS_IID (IPlugView)
+DEF_CLASS_IID (IPlugViewContentScaleSupport)
 namespace Vst
 {
     DEF_CLASS_IID (IComponent)
