@@ -64,5 +64,12 @@ for arch in x86_64 i686; do
 done
 
 echo "== pluginval"
-pluginval=$(bash "$root/../shared/pluginval/build.sh" "$root/build-pluginval" | tail -1)
-"${xvfb[@]}" "$pluginval" --strictness-level 10 --validate "$root/build/Kestrum_artefacts/Release/VST3/Corvane Kestrum.vst3"
+# The validator's sources come from our own folder layout (../shared beside
+# the clone); a clone elsewhere has everything else and says why it skips.
+pluginval_build="$root/../shared/pluginval/build.sh"
+if [ -f "$pluginval_build" ]; then
+  pluginval=$(bash "$pluginval_build" "$root/build-pluginval" | tail -1)
+  "${xvfb[@]}" "$pluginval" --strictness-level 10 --validate "$root/build/Kestrum_artefacts/Release/VST3/Corvane Kestrum.vst3"
+else
+  echo "pluginval skipped: its sources are not here ($(cd "$root/.." && pwd)/shared/pluginval/build.sh is missing); every other stage ran"
+fi

@@ -126,6 +126,40 @@ TEST_F (HostTool, InfoListsWhatSetTakes)
     EXPECT_TRUE (parameters[17]["id"].isVoid());
 }
 
+// Both ends of every range, written as info shows them, are taken.
+TEST_F (HostTool, SetTakesTheEndsOfEveryRangeAsInfoShowsThem)
+{
+    const auto run = runTool ({ "info", "--json" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto parameters = juce::JSON::parse (run.output)["parameters"];
+    for (const auto end : { 0, 1 })
+    {
+        juce::StringArray arguments { "state", "save", file ("ends.state").getFullPathName(), "--force" };
+        for (int i = 0; i < 12; ++i)
+        {
+            const auto range = juce::StringArray::fromTokens (parameters[i]["range"].toString(), " ", "");
+            ASSERT_GE (range.size(), 3) << parameters[i]["range"].toString();
+            arguments.addArray ({ "--set", parameters[i]["id"].toString() + "=" + range[end == 0 ? 0 : 2] });
+        }
+        const auto saved = runTool (arguments);
+        EXPECT_EQ (saved.exitCode, 0) << saved.output;
+    }
+}
+
+// Below 44 kHz the response is measured up to just under the Nyquist
+// frequency instead of refused.
+TEST_F (HostTool, ResponseAtALowRateStopsBelowNyquist)
+{
+    const auto csv = file ("low-rate.csv");
+    const auto run = runTool ({ "response", "--rate", "22050", "--points-per-octave", "2", "--csv", csv.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto lines = juce::StringArray::fromLines (csv.loadFileAsString().trim());
+    ASSERT_GT (lines.size(), 2);
+    const auto highest = lines[lines.size() - 1].upToFirstOccurrenceOf (",", false, false).getDoubleValue();
+    EXPECT_LT (highest, 11025.0);
+    EXPECT_GT (highest, 10000.0);
+}
+
 TEST_F (HostTool, HelpAndVersionAnswerWithoutAPlugin)
 {
     const auto version = runTool ({ "--version" }, false);
@@ -452,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "StateWithoutVerb", { "state" }, "state save FILE" },
     BadCommand { "DistortionLevelAboveFullScale", { "distortion", "--levels", "-6,3" }, "from -120 to 0" },
     BadCommand { "DistortionLevelNotANumber", { "distortion", "--levels", "loud" }, "from -120 to 0" },
-    BadCommand { "NoBundle", { "--plugin", "DIR/nothing.vst3", "render", "--out", "OUT" }, "nothing.vst3", false },
+    BadCommand { "NoBundle", { "--plugin", "DIR/nothing.vst3", "render", "--out", "OUT" }, "no such bundle: ", false },
     BadCommand { "NotAModule", { "--plugin", "/etc", "info" }, "/etc", false }),
     [] (const auto& info) { return std::string (info.param.name); });
 

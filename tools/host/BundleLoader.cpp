@@ -55,7 +55,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
 {
     if (! bundle.exists())
     {
-        error = "no plug-in bundle at " + bundle.getFullPathName();
+        error = "no such bundle: " + bundle.getFullPathName();
         return nullptr;
     }
 
@@ -146,7 +146,9 @@ juce::Result setParameterFromText (juce::AudioPluginInstance& instance,
     double value = 0.0;
     if (! parseDecimal (text, value))
         return juce::Result::fail ("'" + valueText + "' is not a number for " + parameterId);
-    if (const auto* spec = findContinuousSpec (parameterId); spec != nullptr && (value < spec->minimum || value > spec->maximum))
+    // The range is the parameter's float one: its ends as typed (0.2) are in it.
+    const auto asFloat = static_cast<float> (value);
+    if (const auto* spec = findContinuousSpec (parameterId); spec != nullptr && (asFloat < spec->minimum || asFloat > spec->maximum))
         return juce::Result::fail (parameterId + ": " + text + " is outside " + rangeText (*spec));
 
     // The plug-in reads the text itself; what it shows back must be the

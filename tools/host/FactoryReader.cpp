@@ -74,6 +74,11 @@ juce::String classIdAsHex (const std::array<uint8_t, 16>& classId)
 
 std::optional<FactoryInfo> readFactory (const juce::File& bundle, juce::String& error)
 {
+    if (! bundle.exists())
+    {
+        error = "no such bundle: " + bundle.getFullPathName();
+        return std::nullopt;
+    }
     const auto binary = moduleBinaryOf (bundle);
     if (! binary.existsAsFile())
     {

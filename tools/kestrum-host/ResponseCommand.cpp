@@ -27,8 +27,9 @@ int runResponse (const CommandLine& commandLine)
     host::ResponseSettings settings;
     settings.amplitude = commandLine.number ("amplitude", settings.amplitude, 1.0e-6, 1.0);
     settings.pointsPerOctave = commandLine.integer ("points-per-octave", settings.pointsPerOctave, 1, 96);
-    if (commandLine.number ("rate", 48000.0, 8000.0, 384000.0) < 2.0 * settings.highestFrequency)
-        throw UsageError { "--rate must be at least 44000 Hz to measure up to 22 kHz" };
+    // Up to 22 kHz, or at lower rates to just under the Nyquist frequency.
+    const double rate = commandLine.number ("rate", 48000.0, 8000.0, 384000.0);
+    settings.highestFrequency = juce::jmin (settings.highestFrequency, 0.475 * rate);
 
     auto session = Session::open (commandLine, commandLine.has ("load") ? commandLine.file ("load") : juce::File());
     session.prepare();
