@@ -14,6 +14,13 @@ rm -rf "$target"
 cp -R "$bundle" "$target"
 echo "installed $target"
 
+# The factory presets, where Linux hosts' preset browsers look for this
+# plug-in's: ~/.vst3/presets/<vendor>/<plug-in>/.
+presets="$HOME/.vst3/presets/Corvane Plugins/Corvane Kestrum"
+mkdir -p "$presets"
+cp "$root"/resources/presets/*.vstpreset "$presets/"
+echo "installed the factory presets in $presets"
+
 # The host tool goes where a user's shell finds it.
 host="$HOME/.local/bin/kestrum-host"
 mkdir -p "$HOME/.local/bin"

@@ -126,6 +126,38 @@ TEST_F (HostTool, InfoListsWhatSetTakes)
     EXPECT_TRUE (parameters[17]["id"].isVoid());
 }
 
+// A preset written by the tool is a VST3 preset file that the tool, and the
+// render's --load, read back with the same settings; show prints them in
+// their units.
+TEST_F (HostTool, StateSavesShowsAndLoadsAPreset)
+{
+    const auto preset = file ("mine.vstpreset");
+    const auto saved = runTool ({ "state", "save", preset.getFullPathName(), "--set", "lowbellgain=4.5", "--set", "gainstageOn=on" });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (preset.loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 48u);
+    EXPECT_EQ (std::memcmp (bytes.getData(), "VST3\x01\0\0\0", 8), 0);
+
+    const auto shown = runTool ({ "state", "show", preset.getFullPathName() });
+    ASSERT_EQ (shown.exitCode, 0) << shown.output;
+    EXPECT_TRUE (shown.output.contains ("lowbellgain = 4.50 dB\n")) << shown.output;
+    EXPECT_TRUE (shown.output.contains ("lowbellfrequency = 85.00 Hz\n")) << shown.output;
+    EXPECT_TRUE (shown.output.contains ("gainstageOn = On\n")) << shown.output;
+
+    const auto state = file ("from-preset.state");
+    const auto loaded = runTool ({ "render", "--load", preset.getFullPathName(), "--samples", "64", "--out", file ("p.wav").getFullPathName(),
+                                   "--save", state.getFullPathName() });
+    ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
+    juce::MemoryBlock record;
+    ASSERT_TRUE (state.loadFileAsData (record));
+    ASSERT_GE (record.getSize(), 53u);
+    float lowGain = 0.0f;
+    std::memcpy (&lowGain, record.getData(), sizeof (lowGain));
+    EXPECT_EQ (lowGain, 4.5f);
+    EXPECT_EQ (record[48], 1); // the gain stage
+}
+
 // Both ends of every range, written as info shows them, are taken.
 TEST_F (HostTool, SetTakesTheEndsOfEveryRangeAsInfoShowsThem)
 {
@@ -398,6 +430,19 @@ protected:
         writeBytes (file ("noise.state"), noise);
         writeBytes (file ("zeros.state"), juce::MemoryBlock (10, true));
         file ("empty-folder").createDirectory();
+
+        // A factory preset cut after its header, and one whose list claims
+        // a million chunks.
+        const auto factory = juce::File (KESTRUM_TEST_PRESETS).getChildFile ("Gentle Air.vstpreset");
+        juce::MemoryBlock preset;
+        factory.loadFileAsData (preset);
+        writeBytes (file ("cut.vstpreset"), firstBytes (factory, 60));
+        const auto listAt = static_cast<size_t> (static_cast<uint8_t> (preset[40])) | (static_cast<size_t> (static_cast<uint8_t> (preset[41])) << 8);
+        auto claims = preset;
+        claims[listAt + 4] = 0;
+        claims[listAt + 5] = 0;
+        claims[listAt + 6] = 16;
+        writeBytes (file ("claims-a-million-chunks.vstpreset"), claims);
         // A pipe: not a regular file, and anything written into it can be
         // read back here.
         ::mkfifo (file ("pipe").getFullPathName().toRawUTF8(), 0600);
@@ -484,6 +529,9 @@ INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "StateThatIsAWav", { "render", "--load", "DIR/good.wav", "--out", "OUT" }, "not a Corvane Kestrum state" },
     BadCommand { "StateLoadWithRenderOptionsButNoOut", { "state", "load", "DIR/zeros.state", "--signal", "noise" }, "only with --out" },
     BadCommand { "StateWithoutVerb", { "state" }, "state save FILE" },
+    BadCommand { "PresetCutShort", { "state", "show", "DIR/cut.vstpreset" }, "chunk list is missing" },
+    BadCommand { "PresetClaimingAMillionChunks", { "render", "--load", "DIR/claims-a-million-chunks.vstpreset", "--out", "OUT" }, "more entries than the file holds" },
+    BadCommand { "ShowTakesNoOptions", { "state", "show", "DIR/zeros.state", "--set", "lowbellgain=3" }, "state show takes no --set" },
     BadCommand { "DistortionLevelAboveFullScale", { "distortion", "--levels", "-6,3" }, "from -120 to 0" },
     BadCommand { "DistortionLevelNotANumber", { "distortion", "--levels", "loud" }, "from -120 to 0" },
     BadCommand { "NoBundle", { "--plugin", "DIR/nothing.vst3", "render", "--out", "OUT" }, "no such bundle: ", false },

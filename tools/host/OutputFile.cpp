@@ -138,6 +138,7 @@ namespace
         {
             case FileKind::wav: return "a WAV file";
             case FileKind::state: return "a state file";
+            case FileKind::preset: return "a VST3 preset";
             case FileKind::png: return "a PNG image";
             case FileKind::csv: return "a text file";
         }
@@ -156,6 +157,8 @@ namespace
             case FileKind::wav:
                 return headSize >= 12 && (std::memcmp (head, "RIFF", 4) == 0 || std::memcmp (head, "RF64", 4) == 0)
                     && std::memcmp (head + 8, "WAVE", 4) == 0;
+            case FileKind::preset:
+                return headSize >= 4 && std::memcmp (head, "VST3", 4) == 0;
             case FileKind::png:
                 return headSize >= 8 && std::memcmp (head, "\x89PNG\r\n\x1a\n", 8) == 0;
             case FileKind::state:

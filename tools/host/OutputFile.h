@@ -9,7 +9,7 @@ namespace kestrum::host
 
 // What a command writes, so that an existing file of another kind is not
 // replaced by accident (a state saved over a recording, say).
-enum class FileKind { wav, state, png, csv };
+enum class FileKind { wav, state, preset, png, csv };
 
 // A file that appears complete or not at all. The bytes go to a hidden
 // temporary beside the target, which replaces the target only on commit();

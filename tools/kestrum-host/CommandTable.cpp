@@ -51,10 +51,14 @@ const std::vector<CommandSpec>& commandTable()
           runRender },
         { "state",
           "state save FILE [--rate HZ] [--block N] [--set ID=VALUE]...\n"
-          "state load FILE [render options]",
+          "state load FILE [render options]\n"
+          "state show FILE",
           "Writes the component state exactly as a VST3 host stores it in a project (the\n"
           "plug-in's record followed by the framework's trailer), or loads such a file,\n"
-          "refusing anything else; with --out, load renders as the render command does.",
+          "refusing anything else; with --out, load renders as the render command does.\n"
+          "A FILE named *.vstpreset is a VST3 preset (as hosts' preset browsers keep\n"
+          "them), written and read as well; --load takes one too. show prints the\n"
+          "parameters a state or preset file holds, in their units.",
           stateOptions(),
           runState },
         { "response",

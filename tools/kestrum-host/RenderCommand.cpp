@@ -52,7 +52,7 @@ int renderWith (const CommandLine& commandLine, const juce::File& stateToLoad)
     const auto output = commandLine.file ("out");
     std::vector<Output> outputs { { "--out", output, host::FileKind::wav } };
     if (commandLine.has ("save"))
-        outputs.push_back ({ "--save", commandLine.file ("save"), host::FileKind::state });
+        outputs.push_back ({ "--save", commandLine.file ("save"), stateKindFor (commandLine.file ("save")) });
     std::vector<std::pair<juce::String, juce::File>> inputs;
     if (commandLine.has ("in"))
         inputs.emplace_back ("--in", commandLine.file ("in"));

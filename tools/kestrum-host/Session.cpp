@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "tools/host/AudioFiles.h"
+#include "tools/host/PresetFile.h"
 #include "tools/host/StateFile.h"
 
 namespace kestrum::cli
@@ -46,7 +47,15 @@ Session Session::open (const CommandLine& commandLine, const juce::File& stateFi
         if (stateFile.isDirectory() || ! stateFile.loadFileAsData (state))
             throw RuntimeError { "cannot read state file " + stateFile.getFullPathName()
                                  + (stateFile.isDirectory() ? ": it is a directory" : ": no such file") };
-        if (const auto checked = host::checkComponentState (state); checked.failed())
+        juce::MemoryBlock component;
+        if (host::looksLikePreset (state))
+        {
+            if (const auto chunk = host::componentChunkOf (state, component); chunk.failed())
+                throw RuntimeError { stateFile.getFullPathName() + " is " + chunk.getErrorMessage() };
+        }
+        else
+            component = state;
+        if (const auto checked = host::checkComponentState (component); checked.failed())
             throw RuntimeError { stateFile.getFullPathName() + " is " + checked.getErrorMessage() };
     }
 
@@ -56,7 +65,12 @@ Session Session::open (const CommandLine& commandLine, const juce::File& stateFi
         throw RuntimeError { error };
 
     if (stateFile != juce::File())
-        host::restoreComponentState (*session.instance, state);
+    {
+        if (! host::looksLikePreset (state))
+            host::restoreComponentState (*session.instance, state);
+        else if (! host::loadPreset (*session.instance, state))
+            throw RuntimeError { "the plug-in refused the preset " + stateFile.getFullPathName() };
+    }
 
     for (const auto& setting : commandLine.all ("set"))
     {
@@ -86,7 +100,7 @@ void Session::prepare (int numChannels)
 
 void Session::saveState (const juce::File& file)
 {
-    const auto state = host::componentState (*instance);
+    const auto state = stateKindFor (file) == host::FileKind::preset ? host::presetOf (*instance) : host::componentState (*instance);
     if (state.isEmpty())
         throw RuntimeError { "the plug-in returned no state" };
     const auto result = host::OutputFile::write (file, state.getData(), state.getSize());

@@ -22,17 +22,25 @@ struct Session
     static juce::File bundleFrom (const CommandLine& commandLine);
 
     // Loads the instance at `rate` (or --rate, or 48 kHz), then restores
-    // `stateFile` if given (refusing a file that is not a state), then
-    // applies the --set values in order.
+    // `stateFile` if given (a state file or a VST3 preset, refusing anything
+    // else), then applies the --set values in order.
     static Session open (const CommandLine& commandLine, const juce::File& stateFile = {}, double rate = 0.0);
 
     // Prepares for processing with equal input and output layouts of
     // `numChannels` (1 or 2) at the session's rate and block size.
     void prepare (int numChannels = 2);
 
-    // Writes the component state, as hosts store it, to `file`.
+    // Writes the component state, as hosts store it, to `file`; a name
+    // ending in .vstpreset gets a VST3 preset file instead.
     void saveState (const juce::File& file);
 };
+
+// What a state written to `file` is: a VST3 preset by its name, else a
+// state file.
+inline host::FileKind stateKindFor (const juce::File& file)
+{
+    return file.hasFileExtension ("vstpreset") ? host::FileKind::preset : host::FileKind::state;
+}
 
 // One file a command writes, by the option that names it.
 struct Output

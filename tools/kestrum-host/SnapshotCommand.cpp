@@ -164,7 +164,7 @@ int runSnapshot (const CommandLine& commandLine)
     const auto file = commandLine.file ("png");
     std::vector<Output> outputs { { "--png", file, host::FileKind::png } };
     if (commandLine.has ("save"))
-        outputs.push_back ({ "--save", commandLine.file ("save"), host::FileKind::state });
+        outputs.push_back ({ "--save", commandLine.file ("save"), stateKindFor (commandLine.file ("save")) });
     std::vector<std::pair<juce::String, juce::File>> inputs;
     if (commandLine.has ("load"))
         inputs.emplace_back ("--load", commandLine.file ("load"));

@@ -11,10 +11,26 @@ namespace kestrum::cli
 int runState (const CommandLine& commandLine)
 {
     const auto& words = commandLine.words();
-    if (words.size() != 2 || (words[0] != "save" && words[0] != "load"))
-        throw UsageError { "use: state save FILE | state load FILE (see 'kestrum-host help state')" };
+    if (words.size() != 2 || (words[0] != "save" && words[0] != "load" && words[0] != "show"))
+        throw UsageError { "use: state save FILE | state load FILE | state show FILE (see 'kestrum-host help state')" };
 
     const auto file = CommandLine::fileFromText (words[1]);
+
+    if (words[0] == "show")
+    {
+        for (const auto& [name, value] : commandLine.ordered())
+            if (name != "plugin")
+                throw UsageError { "state show takes no --" + name };
+        auto session = Session::open (commandLine, file);
+        for (const auto& id : host::parameterIds())
+            if (auto* parameter = host::findParameter (*session.instance, id))
+            {
+                const auto* spec = findContinuousSpec (id);
+                const juce::String unit = spec != nullptr ? spec->unit : "";
+                std::cout << id << " = " << parameter->getCurrentValueAsText() << (unit.isEmpty() ? "" : " " + unit) << "\n";
+            }
+        return 0;
+    }
 
     if (words[0] == "save")
     {
@@ -23,7 +39,7 @@ int runState (const CommandLine& commandLine)
                 throw UsageError { "state save takes no --" + name };
         if (commandLine.hasFlag ("raw"))
             throw UsageError { "state save takes no --raw" };
-        checkOutputs (commandLine, { { "state save", file, host::FileKind::state } });
+        checkOutputs (commandLine, { { "state save", file, stateKindFor (file) } });
         auto session = Session::open (commandLine);
         session.saveState (file);
         std::cout << "saved state to " << file.getFullPathName() << "\n";
@@ -37,7 +53,7 @@ int runState (const CommandLine& commandLine)
             throw UsageError { "--" + juce::String (option) + " renders, and state load renders only with --out FILE" };
 
     if (commandLine.has ("save"))
-        checkOutputs (commandLine, { { "--save", commandLine.file ("save"), host::FileKind::state } }, { { "state load", file } });
+        checkOutputs (commandLine, { { "--save", commandLine.file ("save"), stateKindFor (commandLine.file ("save")) } }, { { "state load", file } });
     auto session = Session::open (commandLine, file);
     if (commandLine.has ("save"))
         session.saveState (commandLine.file ("save"));
