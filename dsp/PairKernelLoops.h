@@ -715,20 +715,21 @@ namespace
         // independent within a step and the processor overlaps them, where
         // a sample taken through all eleven stages at once would wait on
         // each in turn. Every sample still passes every stage in order.
-        // A group switched out still runs (its state stays warm) and passes
-        // its input on; while a switch fades, each group mixes its input and
-        // output by the switch's share, sample by sample. Which groups are
-        // in, and whether a saturator is still fading in, are fixed for the
-        // block, so each combination is its own loop.
+        // A stage switched out still runs (its state stays warm) and its
+        // input passes on; while a switch fades, its input and output are
+        // mixed by the switch's share, sample by sample. The tone section is
+        // two groups, so its input travels with it to be mixed after the
+        // second. Which stages are in, and whether a saturator is still
+        // fading in, are fixed for the block, so each combination is its own
+        // loop.
         template <bool mayRamp, bool fading, bool bell0On, bool bell1On, bool bell2On, bool toneOn>
         static void filtersFixed (FilterLanes& lanes, double* frames, int count) noexcept
         {
             Stages stages (lanes);
             auto& st = stages.all;
 
-            // Each group's own copy of its switch, advanced by the samples
-            // it takes (the tone section is two groups, a sample apart).
-            SwitchFade shares[5] { lanes.switches[0], lanes.switches[1], lanes.switches[2], lanes.switches[3], lanes.switches[3] };
+            // Each switch advanced by the samples its stage takes.
+            SwitchFade shares[4] { lanes.switches[0], lanes.switches[1], lanes.switches[2], lanes.switches[3] };
             auto mix = [&] (int group, bool on, const Frame& in, const Frame& out) {
                 if constexpr (fading)
                 {
@@ -757,21 +758,25 @@ namespace
             };
             auto group3 = [&] (const Frame& x, auto track) {
                 constexpr bool t = decltype (track)::value;
-                return mix (3, toneOn, x, st.lowPass.template process<t> (st.lowPassSaturator.template process<mayRamp> (st.highPass.template process<t> (x))));
+                return st.lowPass.template process<t> (st.lowPassSaturator.template process<mayRamp> (st.highPass.template process<t> (x)));
             };
-            auto group4 = [&] (const Frame& x, auto track) {
+            auto group4 = [&] (const Frame& x, const Frame& toneInput, auto track) {
                 constexpr bool t = decltype (track)::value;
-                return mix (4, toneOn, x, st.highShelf.template process<t> (st.lowShelf.template process<t> (x)));
+                return mix (3, toneOn, toneInput, st.highShelf.template process<t> (st.lowShelf.template process<t> (x)));
             };
 
-            // What each group left for the next one a step ago.
-            Frame c0 (0.0), c1 (0.0), c2 (0.0), c3 (0.0);
+            // What each group left for the next one a step ago, and the tone
+            // section's input that goes with c3.
+            Frame c0 (0.0), c1 (0.0), c2 (0.0), c3 (0.0), toneInput (0.0);
             auto partialStep = [&] (int i) {
                 auto has = [&] (int group) { return i - group >= 0 && i - group < count; };
                 if (has (4))
-                    store (frames + 2 * (i - 4), group4 (c3, Tracked {}));
+                    store (frames + 2 * (i - 4), group4 (c3, toneInput, Tracked {}));
                 if (has (3))
+                {
                     c3 = group3 (c2, Tracked {});
+                    toneInput = c2;
+                }
                 if (has (2))
                     c2 = group2 (c1, Tracked {});
                 if (has (1))
@@ -787,8 +792,9 @@ namespace
                 partialStep (i);
             for (; i < count - 2; ++i)
             {
-                const Frame out = group4 (c3, Untracked {});
+                const Frame out = group4 (c3, toneInput, Untracked {});
                 c3 = group3 (c2, Untracked {});
+                toneInput = c2;
                 c2 = group2 (c1, Untracked {});
                 c1 = group1 (c0, Untracked {});
                 c0 = group0 (load (frames + 2 * i), Untracked {});

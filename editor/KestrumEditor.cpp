@@ -59,6 +59,7 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
     // key reaches a switch nobody can see.
     getChildComponent (0)->setEnabled (false);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setWantsKeyboardFocus (true); // a click on the plate gives the editor the keys, for Tab
     setTitle ("Corvane Kestrum");
 
     const auto& p = processor.parameters;
@@ -134,12 +135,16 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
 
 // The faceplate keeps its 800 x 600 layout and is scaled to the window: the
 // plate, the knobs' vector bodies, the text and the buttons are drawn at the
-// window's own resolution.
+// window's own resolution. A host that forces another shape gets the whole
+// plate, centred.
 void KestrumEditor::resized()
 {
     juce::GenericAudioProcessorEditor::resized();
-    const float scale = static_cast<float> (getWidth()) / static_cast<float> (layout::editorWidth);
-    faceplate.setTransform (juce::AffineTransform::scale (scale));
+    const float scale = juce::jmin (static_cast<float> (getWidth()) / static_cast<float> (layout::editorWidth),
+                                    static_cast<float> (getHeight()) / static_cast<float> (layout::editorHeight));
+    faceplate.setTransform (juce::AffineTransform::scale (scale).translated (
+        0.5f * (static_cast<float> (getWidth()) - scale * static_cast<float> (layout::editorWidth)),
+        0.5f * (static_cast<float> (getHeight()) - scale * static_cast<float> (layout::editorHeight))));
     if (sizedByUser && getWidth() >= minimumWidth && getWidth() <= maximumWidth)
         chosenWidth = getWidth();
 }
@@ -151,6 +156,17 @@ KestrumEditor::~KestrumEditor()
     for (auto* button : litButtons (gainProcessor))
         faceplate.removeChildComponent (button);
     faceplate.removeChildComponent (&gainProcessor.versionLabel);
+}
+
+bool KestrumEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::tabKey || ! hasKeyboardFocus (false))
+        return false;
+    const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+    if (controls.empty())
+        return false;
+    (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+    return true;
 }
 
 std::unique_ptr<juce::ComponentTraverser> KestrumEditor::createKeyboardFocusTraverser()

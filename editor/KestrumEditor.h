@@ -34,6 +34,10 @@ public:
     static int lastChosenWidth() noexcept;
 
     void resized() override;
+
+    // Tab or shift-Tab while nothing on the faceplate has the focus (after a
+    // click on the plate, say) starts the walk at its first or last control.
+    bool keyPressed (const juce::KeyPress& key) override;
     const std::vector<std::unique_ptr<RotaryKnob>>& getKnobs() const { return knobs; }
 
     // Brings every control up to date with its parameter now.

@@ -6,6 +6,7 @@ namespace kestrum
 LitButton::LitButton (int diameter) : juce::Button ("OrangeLED")
 {
     setClickingTogglesState (false);
+    setMouseClickGrabsKeyboardFocus (false); // from Tab only: a click leaves the keys to the host
     setSize (diameter, diameter);
     setAlpha (0.5f);
 }
@@ -30,7 +31,9 @@ void LitButton::paintButton (juce::Graphics& g, bool, bool)
 
 bool LitButton::keyPressed (const juce::KeyPress& key)
 {
-    if (isEnabled() && (key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey))
+    const auto modifiers = key.getModifiers();
+    const bool plain = ! (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown());
+    if (isEnabled() && plain && (key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey))
     {
         triggerClick();
         return true;
@@ -73,6 +76,8 @@ void LitButton::setLit (bool shouldBeLit)
         return;
     ledOn = shouldBeLit;
     repaint();
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 } // namespace kestrum

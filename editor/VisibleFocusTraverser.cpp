@@ -26,8 +26,13 @@ std::vector<juce::Component*> VisibleFocusTraverser::getAllComponents (juce::Com
     return components;
 }
 
+// A click on the plate asks the components under it for a default; only
+// the focus container itself names one, so the click gives the editor the
+// keys without putting any control in focus.
 juce::Component* VisibleFocusTraverser::getDefaultComponent (juce::Component* parent)
 {
+    if (parent == nullptr || ! parent->isKeyboardFocusContainer())
+        return nullptr;
     const auto components = getAllComponents (parent);
     return components.empty() ? nullptr : components.front();
 }

@@ -52,9 +52,12 @@ RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, juce::AudioParameterFloat* p
         return parseTypedValue (text, unit).value_or (knobSlider.getValue());
     };
 
-    // The knob itself takes the focus and speaks for the invisible slider
-    // and its readout.
+    // The knob itself takes the focus, from Tab only (a click leaves the
+    // keys to the host), and speaks for the invisible slider and its
+    // readout.
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    knobSlider.setMouseClickGrabsKeyboardFocus (false);
     knobSlider.setWantsKeyboardFocus (false);
     knobSlider.setAccessible (false);
     valueLabel.setAccessible (false);
@@ -147,7 +150,9 @@ void RotaryKnob::setValueAsUser (double value)
 
 bool RotaryKnob::keyPressed (const juce::KeyPress& key)
 {
-    if (targetParameter == nullptr)
+    // Keys with command, control or alt are the host's shortcuts.
+    const auto modifiers = key.getModifiers();
+    if (targetParameter == nullptr || modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
         return false;
     const double step = static_cast<double> (style.interval);
     const double now = knobSlider.getValue();
@@ -212,6 +217,8 @@ void RotaryKnob::show (double sliderValue, float parameterValue)
     rotationAngle = sweepAngle (sliderValue, rangeMinimum, rangeMaximum);
     valueLabel.setText (readoutText (static_cast<double> (parameterValue)), juce::dontSendNotification);
     repaint();
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 // Every user change (drag, double-click, alt-click, wheel, typed value)

@@ -232,13 +232,14 @@ INSTANTIATE_TEST_SUITE_P (Table, HostedTyping, testing::Values (
     KeyedEntry { "EscapeCancels", "5000", "Escape", 22000.0f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-// The keyboard alone, on the real window: a click on the gain-stage button
-// gives it the focus, then Tab walks the faceplate as it reads and each key
-// does its part on the control it reaches.
+// The keyboard alone, on the real window: a click on the bare plate gives
+// the editor the keys, then Tab walks the faceplate as it reads (from the
+// gain-stage button) and each key does its part on the control it reaches.
 TEST_F (HostedEditor, TheKeyboardReachesAndSetsEveryControl)
 {
     const auto state = file ("keyed.state");
-    const char* keys[] = { "Tab", "Up",                // low frequency: one step up
+    const char* keys[] = { "Tab", "space",             // the gain stage on
+                           "Tab", "Up",                // low frequency: one step up
                            "Tab", "Delete",            // low gain (set to 6 first): back to its default
                            "Tab", "BackSpace",         // low Q (set to 5 first): the same
                            "Tab", "space",             // low band bypass
@@ -254,7 +255,7 @@ TEST_F (HostedEditor, TheKeyboardReachesAndSetsEveryControl)
                            "Tab", "Prior",             // high-pass: ten steps up
                            "Tab", "Right",             // tone: one step up
                            "Tab", "space" };           // tone bypass
-    juce::StringArray steps { "--set", "lowbellgain=6", "--set", "lowbellbandwith=5", "--click", "532,92" };
+    juce::StringArray steps { "--set", "lowbellgain=6", "--set", "lowbellbandwith=5", "--click", "20,300" };
     for (const auto* key : keys)
         steps.addArray ({ "--key", key });
     steps.addArray ({ "--save", state.getFullPathName() });
@@ -293,6 +294,20 @@ TEST_F (HostedEditor, TheKeyboardReachesAndSetsEveryControl)
         expected.getStateInformation (record);
         EXPECT_EQ (saved[offset], record[offset]) << "switch at " << offset;
     }
+}
+
+// A click on a button or a knob does not take the keys from the host: the
+// Space that follows (the host's transport key) changes nothing here.
+TEST_F (HostedEditor, AClickLeavesTheKeysToTheHost)
+{
+    const auto state = file ("clicked.state");
+    snapshot ("clicked.png", { "--click", "79,507", "--key", "space", "--click", "150,200", "--key", "Up", "--key", "Delete",
+                               "--save", state.getFullPathName() });
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (state.loadFileAsData (saved));
+    ASSERT_GE (saved.getSize(), 53u);
+    EXPECT_EQ (saved[49], 1);                       // the click's bypass stands
+    EXPECT_EQ (recordFloat (state, 4), 85.0f);      // the low frequency untouched
 }
 
 // A screen the tool cannot read is an error, never a black picture.

@@ -546,11 +546,21 @@ TEST_P (NoAllocation, InProcessBlock)
     wide.makeCopyOf (audio);
     juce::MidiBuffer midi;
 
+    juce::AudioBuffer<float> silence (2, GetParam());
+    silence.clear();
+
     const CountAllocations allocations;
     processor.processBlock (audio, midi);
     *processor.parameters.gainStageOn = true;
     processor.processBlock (wide, midi);
-    processor.processBlockBypassed (audio, midi);
+    processor.processBlockBypassed (audio, midi); // the host's bypass fading in
+    *processor.parameters.lowBellBypass = true;   // a band fading out
+    processor.processBlock (audio, midi);
+    for (int i = 0; i < 400000 / GetParam() + 2; ++i) // silence, into sleep
+        processor.processBlock (silence, midi);
+    *processor.parameters.lowBellBypass = false;  // woken by a fade
+    processor.processBlock (silence, midi);
+    processor.processBlock (audio, midi);
     EXPECT_EQ (allocations.count(), 0u);
 }
 

@@ -24,13 +24,19 @@ namespace
     {
         const char* name;
         std::vector<Segment> segments;
-        bool sleeps; // at some point
+        bool sleeps;          // at some point
+        int channels = 2;
+        int prepared = 512;   // the block size the host announces
+        int blockSize = 512;  // ... and the one it sends; 0: random, 1 to 300
     };
 
     void on (juce::AudioParameterBool* p, bool value) { *p = value; }
 
     const SleepCase sleepCases[] = {
         { "SignalSilenceSignal", { { 1.0, false }, { 10.00625, true }, { 0.5, false } }, true },
+        { "MonoInBlocksLongerThanPrepared", { { 1.0, false }, { 10.0, true }, { 0.5, false } }, true, 1, 100, 512 },
+        { "ThreeChannelsInRandomBlocks", { { 1.0, false }, { 10.0, true }, { 0.5, false } }, true, 3, 300, 0 },
+        { "OneSampleBlocks", { { 0.2, false }, { 2.0, true }, { 0.05, false } }, true, 2, 1, 1 },
         { "GainStageSwitchedOnWhileAsleep",
           { { 1.0, false }, { 10.0, true }, { 0.2, true, [] (ParameterSet& p) { on (p.gainStageOn, true); } }, { 1.0, false } }, true },
         { "GainStageSwitchedOffJustBeforeSilence",
@@ -56,14 +62,17 @@ namespace
 
 TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
 {
+    const auto& c = GetParam();
     GainProcessor sleeper, awake;
     awake.chain.sleepsOnSilence = false;
+    const auto layout = juce::AudioChannelSet::canonicalChannelSet (c.channels);
     for (auto* p : { &sleeper, &awake })
     {
+        ASSERT_TRUE (p->setBusesLayout ({ { layout }, { layout } }));
         *p->parameters.lowBellGain = 4.0f;
         *p->parameters.midBellGain = -3.0f;
         *p->parameters.tiltGain = 1.0f;
-        p->prepareToPlay (rate, blockSize);
+        p->prepareToPlay (rate, c.prepared);
     }
     const bool hostBypassed = std::string (GetParam().name) == "HostBypassedSilence";
 
@@ -77,12 +86,12 @@ TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
             if (segment.change)
                 segment.change (const_cast<ParameterSet&> (p->parameters));
         const auto length = static_cast<int> (std::lround (segment.seconds * rate));
-        for (int start = 0; start < length; start += blockSize)
+        for (int start = 0, n = 0; start < length; start += n)
         {
-            const int n = std::min (blockSize, length - start);
-            juce::AudioBuffer<double> a (2, n), b (2, n);
+            n = std::min (c.blockSize > 0 ? c.blockSize : 1 + random.nextInt (300), length - start);
+            juce::AudioBuffer<double> a (c.channels, n), b (c.channels, n);
             for (int i = 0; i < n; ++i)
-                for (int ch = 0; ch < 2; ++ch)
+                for (int ch = 0; ch < c.channels; ++ch)
                     a.setSample (ch, i, segment.silent ? 0.0 : 0.4 * (2.0 * random.nextDouble() - 1.0));
             b.makeCopyOf (a);
             const bool bypassNow = hostBypassed && segment.silent;
@@ -97,7 +106,7 @@ TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
                 awake.processBlock (b, midi);
             }
             slept = slept || sleeper.chain.isAsleep();
-            for (int ch = 0; ch < 2; ++ch)
+            for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = 0; i < n; ++i)
                     worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
         }

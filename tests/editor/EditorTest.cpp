@@ -34,6 +34,14 @@ namespace
     class Editor : public testing::Test
     {
     protected:
+        // The size a user chooses holds for the whole process: each test
+        // leaves it at 800 x 600 for the next, however it ends.
+        void TearDown() override
+        {
+            if (auto editor = open())
+                editor->setSize (800, 600);
+        }
+
         std::unique_ptr<KestrumEditor> open()
         {
             return std::unique_ptr<KestrumEditor> (dynamic_cast<KestrumEditor*> (processor.createEditor()));
@@ -76,8 +84,6 @@ TEST_F (Editor, ScalesAsOneBetweenThreeQuartersAndTwiceItsSize)
     EXPECT_EQ (KestrumEditor::lastChosenWidth(), 1200);
     EXPECT_EQ (open()->getBounds(), juce::Rectangle<int> (0, 0, 1200, 900)); // a new editor opens at the chosen size
 
-    editor->setScaleFactor (1.0f);
-    editor->setSize (800, 600); // as the next test expects
 }
 
 TEST_F (Editor, PlacesEveryChildAtItsBounds)

@@ -112,12 +112,13 @@ namespace
     {
         const char* name;
         std::vector<Change> settings; // from the first sample
-        Change flip;                  // the user's switch
+        std::vector<Change> flips;    // the user's switching
     };
 
     constexpr double rate = 48000.0;
     constexpr int32 blockSize = 512;
     constexpr int64 switchAt = 96000 + 300; // two seconds in, 300 samples into a block
+    constexpr int64 nextBlock = switchAt + blockSize; // the block after, with the fade under way
 
     const std::vector<Change> boostedLowBand { { 0, "Low Filter Frequency", 100.0 }, { 0, "Low EQ Gain", 12.0 } };
     const std::vector<Change> flatLowBand { { 0, "Low Filter Frequency", 100.0 }, { 0, "Low EQ Gain", 0.0 } };
@@ -130,16 +131,21 @@ namespace
     }
 
     const SwitchCase switchCases[] = {
-        { "BandOn", with (boostedLowBand, { 0, "Low Band Bypass", 1 }), { switchAt, "Low Band Bypass", 0 } },
-        { "BandOff", boostedLowBand, { switchAt, "Low Band Bypass", 1 } },
-        { "FlatBandOff", flatLowBand, { switchAt, "Low Band Bypass", 1 } },
-        { "FlatBandOn", with (flatLowBand, { 0, "Low Band Bypass", 1 }), { switchAt, "Low Band Bypass", 0 } },
-        { "ToneOff", toneSection, { switchAt, "Tone Control Bypass", 1 } },
-        { "ToneOn", with (toneSection, { 0, "Tone Control Bypass", 1 }), { switchAt, "Tone Control Bypass", 0 } },
-        { "HostBypassOn", boostedLowBand, { switchAt, "Bypass", 1 } },
-        { "HostBypassOff", with (boostedLowBand, { 0, "Bypass", 1 }), { switchAt, "Bypass", 0 } },
-        { "GainStageOn", {}, { switchAt, "-15 Gain stage", 1 } },
-        { "GainStageOff", { { 0, "-15 Gain stage", 1 } }, { switchAt, "-15 Gain stage", 0 } },
+        { "BandOn", with (boostedLowBand, { 0, "Low Band Bypass", 1 }), { { switchAt, "Low Band Bypass", 0 } } },
+        { "BandOff", boostedLowBand, { { switchAt, "Low Band Bypass", 1 } } },
+        { "FlatBandOff", flatLowBand, { { switchAt, "Low Band Bypass", 1 } } },
+        { "FlatBandOn", with (flatLowBand, { 0, "Low Band Bypass", 1 }), { { switchAt, "Low Band Bypass", 0 } } },
+        { "ToneOff", toneSection, { { switchAt, "Tone Control Bypass", 1 } } },
+        { "ToneOn", with (toneSection, { 0, "Tone Control Bypass", 1 }), { { switchAt, "Tone Control Bypass", 0 } } },
+        { "HostBypassOn", boostedLowBand, { { switchAt, "Bypass", 1 } } },
+        { "HostBypassOff", with (boostedLowBand, { 0, "Bypass", 1 }), { { switchAt, "Bypass", 0 } } },
+        { "GainStageOn", {}, { { switchAt, "-15 Gain stage", 1 } } },
+        { "GainStageOff", { { 0, "-15 Gain stage", 1 } }, { { switchAt, "-15 Gain stage", 0 } } },
+        // Changed minds: switched back while the first fade is under way.
+        { "BandOffAndBack", boostedLowBand, { { switchAt, "Low Band Bypass", 1 }, { nextBlock, "Low Band Bypass", 0 } } },
+        { "ToneOffAndBack", toneSection, { { switchAt, "Tone Control Bypass", 1 }, { nextBlock, "Tone Control Bypass", 0 } } },
+        { "HostBypassOnAndBack", boostedLowBand, { { switchAt, "Bypass", 1 }, { nextBlock, "Bypass", 0 } } },
+        { "GainStageOnAndBack", {}, { { switchAt, "-15 Gain stage", 1 }, { nextBlock, "-15 Gain stage", 0 } } },
     };
 
     class RawHostSwitch : public testing::TestWithParam<SwitchCase>
@@ -154,7 +160,7 @@ namespace
 TEST_P (RawHostSwitch, IsNoLouderAbove6kHzThanTheSteadySound)
 {
     auto changes = GetParam().settings;
-    changes.push_back (GetParam().flip);
+    changes.insert (changes.end(), GetParam().flips.begin(), GetParam().flips.end());
     const auto high = above6kHz (play (rate, blockSize, switchAt + 3 * 48000, tone100Hz, changes), rate);
 
     const auto seconds = [] (double s) { return static_cast<int64> (s * rate); };
