@@ -8,24 +8,28 @@ LitButton::LitButton (int diameter) : juce::Button ("OrangeLED")
     setClickingTogglesState (false);
     setMouseClickGrabsKeyboardFocus (false); // from Tab only: a click leaves the keys to the host
     setSize (diameter, diameter);
-    setAlpha (0.5f);
 }
 
 LitButton::~LitButton() = default;
 
 void LitButton::paintButton (juce::Graphics& g, bool, bool)
 {
+    // The lamp is a half-transparent disc over the button printed on the
+    // plate.
+    const auto disc = getLocalBounds().toFloat();
     if (ledOn)
     {
-        g.setColour (juce::Colours::orangered);
-        g.fillEllipse (getLocalBounds().toFloat());
+        g.setColour (juce::Colours::orangered.withAlpha (0.5f));
+        g.fillEllipse (disc);
     }
     if (hasKeyboardFocus (false))
     {
-        // The focus: an amber ring round the lamp (the button is drawn at
-        // half opacity, so the ring is drawn at full strength).
+        // The focus: an amber ring inside a dark rim, so it reads on the
+        // orange of a lit lamp and on the dark one alike.
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        g.drawEllipse (disc.reduced (1.0f), 2.0f);
         g.setColour (juce::Colour (0xffffc040));
-        g.drawEllipse (getLocalBounds().toFloat().reduced (1.5f), 3.0f);
+        g.drawEllipse (disc.reduced (3.0f), 2.5f);
     }
 }
 

@@ -6,7 +6,8 @@ namespace kestrum
 {
 
 // A lit push-button: a half-transparent orange-red disc over the orange
-// button printed on the faceplate. Hovering and pressing change nothing on
+// button printed on the faceplate (the focus ring, when the keyboard is on
+// it, at full strength). Hovering and pressing change nothing on
 // screen; only the lit state does, which the processor sets from the
 // button's switch.
 //

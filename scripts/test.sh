@@ -42,10 +42,13 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir "$asan" --output-on-failure -j"$jobs"
 "${xvfb[@]}" "$asan/tests/kestrum_stress" "$stress_seconds" 3
+# The fuzzers need no X server; a display name that never resolves keeps
+# them off display :0 (the framework's fallback), which may be some test's
+# private Xvfb that goes away under them.
 for target in record state trees; do
   work=$(mktemp -d)
   cp "$root/tests/fuzz/corpus/$target/"* "$work/"
-  (cd "$work" && "$asan/tests/fuzz/kestrum_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=20 -max_len=1048576 -print_final_stats=1 \
+  (cd "$work" && DISPLAY=:kestrum-fuzzers-have-no-display "$asan/tests/fuzz/kestrum_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=20 -max_len=1048576 -print_final_stats=1 \
       -artifact_prefix="$work/" . 2>&1 | grep -E "^(#|stat::|Done|==|SUMMARY|INFO: )" | tail -8)
   if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
     echo "kestrum_fuzz_$target found an input that fails: $(ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null)"

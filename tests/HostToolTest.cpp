@@ -534,6 +534,8 @@ INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "ShowTakesNoOptions", { "state", "show", "DIR/zeros.state", "--set", "lowbellgain=3" }, "state show takes no --set" },
     BadCommand { "DistortionLevelAboveFullScale", { "distortion", "--levels", "-6,3" }, "from -120 to 0" },
     BadCommand { "DistortionLevelNotANumber", { "distortion", "--levels", "loud" }, "from -120 to 0" },
+    BadCommand { "DistortionWithoutLevels", { "distortion", "--levels=" }, "from -120 to 0" },
+    BadCommand { "DistortionWithAStrayWord", { "distortion", "extra" }, "takes no word 'extra'" },
     BadCommand { "NoBundle", { "--plugin", "DIR/nothing.vst3", "render", "--out", "OUT" }, "no such bundle: ", false },
     BadCommand { "NotAModule", { "--plugin", "/etc", "info" }, "/etc", false }),
     [] (const auto& info) { return std::string (info.param.name); });

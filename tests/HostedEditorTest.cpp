@@ -311,6 +311,18 @@ TEST_F (HostedEditor, AClickLeavesTheKeysToTheHost)
 }
 
 // A screen the tool cannot read is an error, never a black picture.
+// A size no screen holds is a usage error, before any window opens.
+TEST_F (HostedEditor, AResizeBeyondAnyScreenIsAUsageError)
+{
+    for (const auto* size : { "40000,30000", "2147483647,2147483647", "0,600" })
+    {
+        const auto run = runUnder (display->name, { "snapshot", "--png", file ("huge.png").getFullPathName(), "--resize", size });
+        EXPECT_EQ (run.exitCode, 2) << size << ": " << run.output;
+        EXPECT_TRUE (run.output.contains ("--resize takes")) << run.output;
+        EXPECT_FALSE (file ("huge.png").exists());
+    }
+}
+
 TEST (HostedSnapshot, AnEightBitScreenIsRefused)
 {
     VirtualDisplay display (8);

@@ -44,10 +44,12 @@ std::vector<DistortionPoint> measureDistortion (juce::AudioProcessor& processor,
         const auto* out = tone.getReadPointer (0);
         const double fundamental = amplitudeAt (out, settle, measured, frequency, sampleRate);
         double harmonics = 0.0;
-        for (int k = 2; k <= 10 && k * frequency < 0.5 * sampleRate; ++k)
+        int counted = 0;
+        for (int k = 2; k <= 10 && k * frequency < 0.5 * sampleRate; ++k, ++counted)
             harmonics += std::pow (amplitudeAt (out, settle, measured, k * frequency, sampleRate), 2.0);
         const double outputDb = 20.0 * std::log10 (juce::jmax (fundamental, 1.0e-20));
-        points.push_back ({ levelDb, outputDb, outputDb - levelDb, fundamental > 0.0 ? 100.0 * std::sqrt (harmonics) / fundamental : 0.0 });
+        points.push_back ({ levelDb, outputDb, outputDb - levelDb, fundamental > 0.0 ? 100.0 * std::sqrt (harmonics) / fundamental : 0.0,
+                            counted });
     }
     processor.releaseResources();
     return points;
@@ -58,7 +60,7 @@ juce::String distortionTable (const std::vector<DistortionPoint>& points)
     juce::String table ("input dBFS,output dBFS,gain dB,THD %\n");
     for (const auto& p : points)
         table << juce::String (p.inputDb, 1) << "," << juce::String (p.outputDb, 2) << "," << juce::String (p.gainDb, 2) << ","
-              << juce::String (p.thdPercent, 3) << "\n";
+              << (p.harmonics > 0 ? juce::String (p.thdPercent, 3) : juce::String ("n/a")) << "\n";
     return table;
 }
 

@@ -15,6 +15,7 @@ struct DistortionPoint
     double outputDb; // the output fundamental's peak, dBFS
     double gainDb;
     double thdPercent; // harmonics 2 to 10 (those below the Nyquist frequency), RMS against the fundamental
+    int harmonics;     // how many of them there were: none above half the Nyquist frequency
 };
 
 // Plays a sine at each level through the processor (settled, then one second
@@ -22,7 +23,8 @@ struct DistortionPoint
 std::vector<DistortionPoint> measureDistortion (juce::AudioProcessor& processor, double sampleRate, int blockSize,
                                                 double frequency, const std::vector<double>& levelsDb);
 
-// One row per level: "input dBFS,output dBFS,gain dB,THD %".
+// One row per level: "input dBFS,output dBFS,gain dB,THD %" (THD "n/a"
+// where no harmonic lies below the Nyquist frequency).
 juce::String distortionTable (const std::vector<DistortionPoint>& points);
 
 } // namespace kestrum::host

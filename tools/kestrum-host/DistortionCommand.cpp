@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Session.h"
 
+#include "tools/host/DecimalText.h"
 #include "tools/host/DistortionMeasurement.h"
 
 #include <iostream>
@@ -15,14 +16,20 @@ int runDistortion (const CommandLine& commandLine)
         inputs.emplace_back ("--load", commandLine.file ("load"));
     checkOutputs (commandLine, {}, inputs);
 
+    if (! commandLine.words().isEmpty())
+        throw UsageError { "distortion takes no word '" + commandLine.words()[0] + "'" };
+
     std::vector<double> levels;
-    for (const auto& part : juce::StringArray::fromTokens (commandLine.text ("levels", "-40,-20,-6,0"), ",", ""))
+    const auto list = commandLine.text ("levels", "-40,-20,-6,0");
+    for (const auto& part : juce::StringArray::fromTokens (list, ",", ""))
     {
-        const auto trimmed = part.trim();
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("-+.0123456789") || trimmed.getDoubleValue() > 0.0 || trimmed.getDoubleValue() < -120.0)
+        double level = 0.0;
+        if (! host::parseDecimal (part.trim(), level) || level > 0.0 || level < -120.0)
             throw UsageError { "--levels takes levels in dBFS from -120 to 0, separated by commas: '" + part + "'" };
-        levels.push_back (trimmed.getDoubleValue());
+        levels.push_back (level);
     }
+    if (levels.empty())
+        throw UsageError { "--levels takes levels in dBFS from -120 to 0, separated by commas: '" + list + "'" };
 
     auto session = Session::open (commandLine, commandLine.has ("load") ? commandLine.file ("load") : juce::File());
     const double frequency = commandLine.number ("frequency", 1000.0, 10.0, 0.45 * session.sampleRate);

@@ -15,9 +15,10 @@ namespace
         std::vector<int> values;
         for (const auto& part : juce::StringArray::fromTokens (text, ",", ""))
         {
-            if (! part.trim().containsOnly ("-0123456789") || part.trim().isEmpty())
+            const auto trimmed = part.trim();
+            if (! trimmed.containsOnly ("-0123456789") || trimmed.isEmpty() || trimmed.length() > 9)
                 throw UsageError { "--" + name + " takes " + juce::String (count) + " whole numbers: '" + text + "'" };
-            values.push_back (part.trim().getIntValue());
+            values.push_back (trimmed.getIntValue());
         }
         if (static_cast<int> (values.size()) != count)
             throw UsageError { "--" + name + " takes " + juce::String (count) + " numbers separated by commas: '" + text + "'" };
@@ -75,7 +76,12 @@ namespace
             }
             else if (name == "resize")
             {
+                // Beyond what any screen holds is a typing mistake (and more
+                // than the X server can make a window of).
                 const auto v = numbersFrom (name, value, 2);
+                for (const auto size : v)
+                    if (size < 1 || size > 16384)
+                        throw UsageError { "--resize takes a width and a height from 1 to 16384: '" + value + "'" };
                 steps.push_back ({ Step::resize, { v[0], v[1] }, 0, 400 });
             }
             else if (name == "key")
