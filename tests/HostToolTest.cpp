@@ -158,6 +158,28 @@ TEST_F (HostTool, StateSavesShowsAndLoadsAPreset)
     EXPECT_EQ (record[48], 1); // the gain stage
 }
 
+// --set reads the units the faceplate's typed entry reads.
+TEST_F (HostTool, SetTakesTheFaceplatesUnits)
+{
+    const auto state = file ("units.state");
+    const auto run = runTool ({ "state", "save", state.getFullPathName(), "--set", "highbellfrequency=2.5k", "--set", "lowpasscutoff=5 kHz",
+                                "--set", "lowbellgain=+3 dB", "--set", "midbellgain=-4.5dB", "--set", "tiltgain=1.5" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    juce::MemoryBlock record;
+    ASSERT_TRUE (state.loadFileAsData (record));
+    ASSERT_GE (record.getSize(), 53u);
+    auto at = [&record] (size_t offset) {
+        float value = 0.0f;
+        std::memcpy (&value, record.begin() + offset, sizeof (value));
+        return value;
+    };
+    EXPECT_EQ (at (0), 3.0f);      // low gain
+    EXPECT_EQ (at (12), -4.5f);    // mid gain
+    EXPECT_EQ (at (28), 2500.0f);  // high frequency
+    EXPECT_EQ (at (40), 5000.0f);  // low-pass
+    EXPECT_EQ (at (44), 1.5f);     // tilt
+}
+
 // Both ends of every range, written as info shows them, are taken.
 TEST_F (HostTool, SetTakesTheEndsOfEveryRangeAsInfoShowsThem)
 {
@@ -495,6 +517,8 @@ INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "UnknownSignal", { "render", "--out", "OUT", "--signal", "square" }, "square" },
     BadCommand { "UnknownParameter", { "render", "--out", "OUT", "--set", "volume=3" }, "the ids are lowbellfrequency, lowbellgain" },
     BadCommand { "ParameterValueNotANumber", { "render", "--out", "OUT", "--set", "lowbellgain=loud" }, "not a number" },
+    BadCommand { "MisspeltParameter", { "render", "--out", "OUT", "--set", "lowbellbandwidth=3" }, "did you mean 'lowbellbandwith'?" },
+    BadCommand { "AnotherParametersUnit", { "render", "--out", "OUT", "--set", "lowbellgain=3Hz" }, "'3Hz' is not a number" },
     BadCommand { "ParameterValueInHex", { "render", "--out", "OUT", "--set", "lowbellgain=0x5" }, "'0x5' is not a number" },
     BadCommand { "ParameterValueOutOfRange", { "render", "--out", "OUT", "--set", "lowbellgain=20" }, "20 is outside -15 to 15 dB" },
     BadCommand { "SwitchValueNotOnOrOff", { "render", "--out", "OUT", "--set", "gainstageOn=maybe" }, "on or off" },

@@ -122,13 +122,51 @@ juce::String rangeText (const ContinuousParameterSpec& spec)
     return juce::String (spec.minimum) + " to " + juce::String (spec.maximum) + (*spec.unit != 0 ? " " + juce::String (spec.unit) : juce::String());
 }
 
+juce::String nearestId (const juce::String& misspelt)
+{
+    // Edits (insertions, deletions, changes) between two ids, letters
+    // compared without case.
+    auto distance = [] (const juce::String& a, const juce::String& b) {
+        const auto x = a.toLowerCase(), y = b.toLowerCase();
+        std::vector<int> row (static_cast<size_t> (y.length()) + 1);
+        for (size_t j = 0; j < row.size(); ++j)
+            row[j] = static_cast<int> (j);
+        for (int i = 1; i <= x.length(); ++i)
+        {
+            int diagonal = row[0];
+            row[0] = i;
+            for (int j = 1; j <= y.length(); ++j)
+            {
+                const int above = row[static_cast<size_t> (j)];
+                row[static_cast<size_t> (j)] = std::min ({ above + 1, row[static_cast<size_t> (j - 1)] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1) });
+                diagonal = above;
+            }
+        }
+        return row.back();
+    };
+    juce::String nearest;
+    int best = 4; // further than three edits is another word
+    for (const auto& id : parameterIds())
+        if (const int d = distance (misspelt, id); d < best)
+        {
+            best = d;
+            nearest = id;
+        }
+    return nearest;
+}
+
 juce::Result setParameterFromText (juce::AudioPluginInstance& instance,
                                    const juce::String& parameterId,
                                    const juce::String& valueText)
 {
     auto* parameter = findParameter (instance, parameterId);
     if (parameter == nullptr)
-        return juce::Result::fail ("unknown parameter id '" + parameterId + "' (the ids are " + parameterIds().joinIntoString (", ") + ")");
+    {
+        const auto nearest = nearestId (parameterId);
+        return juce::Result::fail ("unknown parameter id '" + parameterId + "' ("
+                                   + (nearest.isNotEmpty() ? "did you mean '" + nearest + "'? " : juce::String())
+                                   + "the ids are " + parameterIds().joinIntoString (", ") + ")");
+    }
 
     const auto text = valueText.trim();
 

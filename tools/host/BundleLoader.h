@@ -37,6 +37,10 @@ juce::StringArray parameterIds();
 // "30 to 500 Hz": a continuous parameter's range in its own units.
 juce::String rangeText (const ContinuousParameterSpec& spec);
 
+// The known id within three edits of a misspelt one ("lowbellbandwidth"
+// gives "lowbellbandwith"), or empty.
+juce::String nearestId (const juce::String& misspelt);
+
 // Sets a parameter from text in its own units ("85", "-3.5", "on"), through
 // the plug-in's own text conversion, as a host's parameter field does.
 // Refused: an unknown id (the message lists the known ones), a value outside

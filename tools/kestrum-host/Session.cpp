@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "knobs/TypedValue.h"
 #include "tools/host/AudioFiles.h"
 #include "tools/host/PresetFile.h"
 #include "tools/host/StateFile.h"
@@ -25,6 +26,17 @@ void checkOutputs (const CommandLine& commandLine, const std::vector<Output>& ou
         if (result.failed())
             throw RuntimeError { result.getErrorMessage() };
     }
+}
+
+// A value in the units the faceplate's typed entry takes ("2.5k", "5 kHz",
+// "+3 dB", "3dB") as the plain number the plug-in reads; anything else as
+// given, for the plug-in's own check to answer.
+juce::String plainNumber (const juce::String& id, const juce::String& text)
+{
+    if (const auto* spec = findContinuousSpec (id))
+        if (const auto value = parseTypedValue (text, spec->unit))
+            return juce::String (*value, 9).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text;
 }
 
 juce::File Session::bundleFrom (const CommandLine& commandLine)
@@ -76,9 +88,8 @@ Session Session::open (const CommandLine& commandLine, const juce::File& stateFi
     {
         if (! setting.contains ("="))
             throw UsageError { "--set takes ID=VALUE, not '" + setting + "'" };
-        const auto result = host::setParameterFromText (*session.instance,
-                                                        setting.upToFirstOccurrenceOf ("=", false, false).trim(),
-                                                        setting.fromFirstOccurrenceOf ("=", false, false));
+        const auto id = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto result = host::setParameterFromText (*session.instance, id, plainNumber (id, setting.fromFirstOccurrenceOf ("=", false, false)));
         if (result.failed())
             throw UsageError { result.getErrorMessage() };
     }
