@@ -28,6 +28,7 @@ namespace
         int channels = 2;
         int prepared = 512;   // the block size the host announces
         int blockSize = 512;  // ... and the one it sends; 0: random, 1 to 300
+        bool hostBypassesSilence = false; // the silent segments through the host's bypass
     };
 
     void on (juce::AudioParameterBool* p, bool value) { *p = value; }
@@ -45,7 +46,7 @@ namespace
         { "BandSwitchedWhileAsleep",
           { { 1.0, false }, { 10.0, true }, { 0.005, true, [] (ParameterSet& p) { on (p.lowBellBypass, true); } }, { 0.5, false } }, true },
         { "SilenceBeforeTheFadeInsEnd", { { 0.05, true }, { 0.5, false } }, false },
-        { "HostBypassedSilence", { { 1.0, false }, { 10.0, true }, { 0.5, false } }, true },
+        { "HostBypassedSilence", { { 1.0, false }, { 10.0, true }, { 0.5, false } }, true, 2, 512, 512, true },
         { "RingingBellStaysAwakeAsLongAsItRings",
           { { 1.0, false, [] (ParameterSet& p) {
                  *p.lowBellFrequency = 30.0f;
@@ -74,7 +75,6 @@ TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
         *p->parameters.tiltGain = 1.0f;
         p->prepareToPlay (rate, c.prepared);
     }
-    const bool hostBypassed = std::string (GetParam().name) == "HostBypassedSilence";
 
     juce::Random random (7);
     juce::MidiBuffer midi;
@@ -94,7 +94,7 @@ TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
                 for (int ch = 0; ch < c.channels; ++ch)
                     a.setSample (ch, i, segment.silent ? 0.0 : 0.4 * (2.0 * random.nextDouble() - 1.0));
             b.makeCopyOf (a);
-            const bool bypassNow = hostBypassed && segment.silent;
+            const bool bypassNow = c.hostBypassesSilence && segment.silent;
             if (bypassNow)
             {
                 sleeper.processBlockBypassed (a, midi);
