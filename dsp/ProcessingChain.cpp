@@ -150,7 +150,7 @@ void ProcessingChain::designFilters (const ChainSettings& settings) noexcept
 // Every stage runs whatever its switch says (one switched out passes its
 // input on), so each pair's switches advance alike and the last pair's are
 // the chain's.
-void ProcessingChain::processPiece (Block block, const ChainSettings& settings) noexcept
+void ProcessingChain::processPiece (Block block) noexcept
 {
     const bool gainsApplied = gainStageApplied || gainsInMotion();
     if (gainsApplied)
@@ -161,7 +161,7 @@ void ProcessingChain::processPiece (Block block, const ChainSettings& settings) 
     const int oversampledFrames = Oversampler::factor * static_cast<int> (block.getNumSamples());
     for (int pair = 0; pair < oversampler.numPairs(); ++pair)
     {
-        loadLanes (pair, settings);
+        loadLanes (pair);
         oversampler.loops().filters (lanes, oversampler.oversampledFrames (pair), oversampledFrames);
         storeLanes (pair);
     }
@@ -237,7 +237,7 @@ namespace
 
 // A lane without a channel (the partner of a mono or odd last channel)
 // runs identity sections and a fresh saturator on silence.
-void ProcessingChain::loadLanes (int pair, const ChainSettings&) noexcept
+void ProcessingChain::loadLanes (int pair) noexcept
 {
     BellFilter* bells[] = { &lowBell, &midBell, &highBell };
     const BiquadSection identity;
@@ -364,7 +364,7 @@ int ProcessingChain::beginBlock (int numChannels, int numSamples, const ChainSet
 // exact zeros: the piece is left as it is. Whatever the chain still holds
 // below the silence floor is cleared on the way in, so waking from sleep is
 // waking from exact zeros.
-bool ProcessingChain::mayFallAsleep (const ChainSettings& settings) noexcept
+bool ProcessingChain::mayFallAsleep() noexcept
 {
     const bool switchFading = std::any_of (std::begin (switches), std::end (switches), [] (const SwitchFade& s) { return s.fading(); });
     if (switchFading || hostSwitch.fading() || gainsInMotion())
@@ -374,7 +374,7 @@ bool ProcessingChain::mayFallAsleep (const ChainSettings& settings) noexcept
 
     for (int pair = 0; pair < oversampler.numPairs(); ++pair)
     {
-        loadLanes (pair, settings);
+        loadLanes (pair);
         if (! oversampler.loops().settled (lanes) || signalLevel (lanes) > silenceFloor)
             return false;
     }
@@ -387,7 +387,7 @@ bool ProcessingChain::mayFallAsleep (const ChainSettings& settings) noexcept
 }
 
 template <typename Sample>
-void ProcessingChain::runPiece (juce::dsp::AudioBlock<Sample> piece, int channels, const ChainSettings& settings) noexcept
+void ProcessingChain::runPiece (juce::dsp::AudioBlock<Sample> piece, int channels) noexcept
 {
     silenceNonFinite (piece);
 
@@ -398,7 +398,7 @@ void ProcessingChain::runPiece (juce::dsp::AudioBlock<Sample> piece, int channel
         for (size_t i = 0; i < piece.getNumSamples() && silent; ++i)
             silent = data[i] == Sample (0);
     }
-    asleep = sleepsOnSilence && silent && mayFallAsleep (settings);
+    asleep = sleepsOnSilence && silent && mayFallAsleep();
     if (asleep)
         return;
 
@@ -416,7 +416,7 @@ void ProcessingChain::runPiece (juce::dsp::AudioBlock<Sample> piece, int channel
     const bool dryHeard = hostSwitch.fading() || ! hostSwitch.on;
     bypassDelay.process (piece, dryHeard);
 
-    processPiece (wet, settings);
+    processPiece (wet);
 
     if (! dryHeard)
     {
@@ -452,7 +452,7 @@ void ProcessingChain::run (juce::AudioBuffer<Sample>& buffer, const ChainSetting
         return;
 
     forEachPiece (buffer, channels, maximumBlock, [&] (juce::dsp::AudioBlock<Sample> piece) {
-        runPiece (piece, channels, settings);
+        runPiece (piece, channels);
     });
 }
 

@@ -90,14 +90,14 @@ private:
     template <typename Sample>
     void run (juce::AudioBuffer<Sample>& buffer, const ChainSettings& settings, bool hostBypassed) noexcept;
     template <typename Sample>
-    void runPiece (juce::dsp::AudioBlock<Sample> piece, int channels, const ChainSettings& settings) noexcept;
+    void runPiece (juce::dsp::AudioBlock<Sample> piece, int channels) noexcept;
     int beginBlock (int numChannels, int numSamples, const ChainSettings& settings, bool hostBypassed) noexcept;
-    void processPiece (juce::dsp::AudioBlock<double> block, const ChainSettings& settings) noexcept;
-    bool mayFallAsleep (const ChainSettings& settings) noexcept;
+    void processPiece (juce::dsp::AudioBlock<double> block) noexcept;
+    bool mayFallAsleep() noexcept;
     bool gainsInMotion() const noexcept;
     void followGainStage (bool on) noexcept;
     void resetSmoothers() noexcept;
-    void loadLanes (int pair, const ChainSettings& settings) noexcept;
+    void loadLanes (int pair) noexcept;
     void storeLanes (int pair) noexcept;
     bool hasFiniteFilterState (int channel) const noexcept;
     void clearSignalState (int channel) noexcept;

@@ -1,24 +1,10 @@
 #include "DistortionMeasurement.h"
 
 #include "Render.h"
+#include "ToneAmplitude.h"
 
 namespace kestrum::host
 {
-namespace
-{
-    // The amplitude of the component at `frequency` over whole cycles of it.
-    double amplitudeAt (const float* x, int start, int length, double frequency, double sampleRate)
-    {
-        const double step = juce::MathConstants<double>::twoPi * frequency / sampleRate;
-        double inPhase = 0.0, quadrature = 0.0;
-        for (int i = start; i < start + length; ++i)
-        {
-            inPhase += x[i] * std::sin (step * i);
-            quadrature += x[i] * std::cos (step * i);
-        }
-        return 2.0 * std::sqrt (inPhase * inPhase + quadrature * quadrature) / length;
-    }
-} // namespace
 
 std::vector<DistortionPoint> measureDistortion (juce::AudioProcessor& processor, double sampleRate, int blockSize,
                                                 double frequency, const std::vector<double>& levelsDb)
@@ -42,11 +28,11 @@ std::vector<DistortionPoint> measureDistortion (juce::AudioProcessor& processor,
         processInBlocks (processor, tone, blockSize);
 
         const auto* out = tone.getReadPointer (0);
-        const double fundamental = amplitudeAt (out, settle, measured, frequency, sampleRate);
+        const double fundamental = toneAmplitude (out, settle, measured, frequency, sampleRate);
         double harmonics = 0.0;
         int counted = 0;
         for (int k = 2; k <= 10 && k * frequency < 0.5 * sampleRate; ++k, ++counted)
-            harmonics += std::pow (amplitudeAt (out, settle, measured, k * frequency, sampleRate), 2.0);
+            harmonics += std::pow (toneAmplitude (out, settle, measured, k * frequency, sampleRate), 2.0);
         const double outputDb = 20.0 * std::log10 (juce::jmax (fundamental, 1.0e-20));
         points.push_back ({ levelDb, outputDb, outputDb - levelDb, fundamental > 0.0 ? 100.0 * std::sqrt (harmonics) / fundamental : 0.0,
                             counted });

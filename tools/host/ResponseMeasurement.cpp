@@ -1,6 +1,7 @@
 #include "ResponseMeasurement.h"
 
 #include "Render.h"
+#include "ToneAmplitude.h"
 
 #include <cmath>
 
@@ -52,16 +53,7 @@ std::vector<ResponsePoint> measureResponse (juce::AudioProcessor& processor,
         }
         processInBlocks (processor, tone, blockSize);
 
-        // The measured span holds a whole number of cycles, so correlation
-        // with sine and cosine isolates the fundamental.
-        double inPhase = 0.0, quadrature = 0.0;
-        const auto* out = tone.getReadPointer (0);
-        for (int i = settle; i < total; ++i)
-        {
-            inPhase += out[i] * std::sin (step * i);
-            quadrature += out[i] * std::cos (step * i);
-        }
-        const double amplitude = 2.0 * std::sqrt (inPhase * inPhase + quadrature * quadrature) / measured;
+        const double amplitude = toneAmplitude (tone.getReadPointer (0), settle, measured, frequency, sampleRate);
         points.push_back ({ frequency, 20.0 * std::log10 (juce::jmax (amplitude, 1.0e-12) / settings.amplitude) });
         if (progress)
             progress (static_cast<double> (points.size()) / static_cast<double> (frequencies.size()));

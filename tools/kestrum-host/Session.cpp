@@ -28,16 +28,19 @@ void checkOutputs (const CommandLine& commandLine, const std::vector<Output>& ou
     }
 }
 
-// A value in the units the faceplate's typed entry takes ("2.5k", "5 kHz",
-// "+3 dB", "3dB") as the plain number the plug-in reads; anything else as
-// given, for the plug-in's own check to answer.
-juce::String plainNumber (const juce::String& id, const juce::String& text)
+namespace
 {
-    if (const auto* spec = findContinuousSpec (id))
-        if (const auto value = parseTypedValue (text, spec->unit))
-            return juce::String (*value, 9).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-    return text;
-}
+    // A value in the units the faceplate's typed entry takes ("2.5k",
+    // "5 kHz", "+3 dB", "3dB") as the plain number the plug-in reads;
+    // anything else as given, for the plug-in's own check to answer.
+    juce::String plainNumber (const juce::String& id, const juce::String& text)
+    {
+        if (const auto* spec = findContinuousSpec (id))
+            if (const auto value = parseTypedValue (text, spec->unit))
+                return juce::String (*value, 9).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+        return text;
+    }
+} // namespace
 
 juce::File Session::bundleFrom (const CommandLine& commandLine)
 {
