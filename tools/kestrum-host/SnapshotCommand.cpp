@@ -82,7 +82,9 @@ namespace
                 for (const auto size : v)
                     if (size < 1 || size > 16384)
                         throw UsageError { "--resize takes a width and a height from 1 to 16384: '" + value + "'" };
-                steps.push_back ({ Step::resize, { v[0], v[1] }, 0, 400 });
+                // Time for the plug-in to lay out and paint the new size, even
+                // on a slow (sanitized, loaded) machine.
+                steps.push_back ({ Step::resize, { v[0], v[1] }, 0, 1500 });
             }
             else if (name == "key")
             {
