@@ -32,6 +32,19 @@ set(KESTRUM_SOURCES
     processor/StateRecord.cpp
 )
 
+# Linux builds the LV2 module beside the VST3 one. Not under the sanitizers:
+# the framework's LV2 helper (a plain executable from the package) loads the
+# module after the build to write its data, which an instrumented module
+# cannot be loaded into.
+set(KESTRUM_FORMATS VST3)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT KESTRUM_SANITIZER AND NOT KESTRUM_FUZZERS)
+    list(APPEND KESTRUM_FORMATS LV2)
+    set(KESTRUM_HAS_LV2 ON)
+else()
+    set(KESTRUM_HAS_LV2 OFF)
+endif()
+set(KESTRUM_LV2_URI "https://corvane.example/plugins/kestrum" CACHE INTERNAL "The LV2 plug-in's URI, stable across releases")
+
 juce_add_plugin(Kestrum
     PRODUCT_NAME "Corvane Kestrum"
     PLUGIN_NAME "Corvane Kestrum"
@@ -43,8 +56,9 @@ juce_add_plugin(Kestrum
     BUNDLE_ID "com.corvane.kestrum"
     PLUGIN_MANUFACTURER_CODE Crvn
     PLUGIN_CODE Kstr
-    VERSION 1.0
-    FORMATS VST3
+    VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
+    FORMATS ${KESTRUM_FORMATS}
+    LV2URI ${KESTRUM_LV2_URI}
     VST3_CATEGORIES Fx EQ
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -74,6 +88,10 @@ set_target_properties(KestrumArtwork PROPERTIES
     VISIBILITY_INLINES_HIDDEN ON)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KESTRUM_ARTWORK})
 target_link_libraries(Kestrum PUBLIC KestrumArtwork)
+# Debian's framework defines a URI of its own (the plug-in's name, which is
+# no URI) wherever none is defined before its settings check, so ours is
+# defined for every file rather than only in the LV2 layer's generated header.
+target_compile_definitions(Kestrum PUBLIC JucePlugin_LV2URI="${KESTRUM_LV2_URI}")
 target_include_directories(Kestrum PUBLIC ${PROJECT_SOURCE_DIR})
 
 # The framework's settings, the same in both of its configurations.
@@ -124,6 +142,9 @@ endfunction()
 # without hosting.
 kestrum_add_framework(KestrumFramework $<TARGET_PROPERTY:Kestrum,COMPILE_DEFINITIONS>)
 target_link_libraries(Kestrum_VST3 PRIVATE KestrumFramework)
+if(KESTRUM_HAS_LV2)
+    target_link_libraries(Kestrum_LV2 PRIVATE KestrumFramework juce_lilv_headers)
+endif()
 
 # Only our own files get the warning flags.
 set(KESTRUM_WARNING_FLAGS -Wall -Wextra)
@@ -171,6 +192,9 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT MSVC AND NOT KESTRUM_SANITIZER AN
     target_compile_options(Kestrum PRIVATE ${KESTRUM_LTO_FLAGS})
     target_compile_options(KestrumFramework PRIVATE ${KESTRUM_LTO_FLAGS})
     target_link_options(Kestrum_VST3 PRIVATE -flto=auto)
+    if(KESTRUM_HAS_LV2)
+        target_link_options(Kestrum_LV2 PRIVATE -flto=auto)
+    endif()
 endif()
 
 # With clang the sanitizer runtimes live in the executable that loads the

@@ -8,7 +8,7 @@
 # cross-built once into build-windows/libraries and reused.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$root/build-windows}
+out=$(realpath -m "${1:-$root/build-windows}")
 
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/install-windows-deps.sh"

@@ -14,6 +14,14 @@ rm -rf "$target"
 cp -R "$bundle" "$target"
 echo "installed $target"
 
+# The LV2 bundle (with its presets inside), where Linux hosts look for
+# the user's LV2 plug-ins.
+lv2="$root/build/Kestrum_artefacts/Release/LV2/Corvane Kestrum.lv2"
+mkdir -p "$HOME/.lv2"
+rm -rf "$HOME/.lv2/Corvane Kestrum.lv2"
+cp -R "$lv2" "$HOME/.lv2/"
+echo "installed $HOME/.lv2/Corvane Kestrum.lv2"
+
 # The factory presets, where Linux hosts' preset browsers look for this
 # plug-in's: ~/.vst3/presets/<vendor>/<plug-in>/.
 presets="$HOME/.vst3/presets/Corvane Plugins/Corvane Kestrum"

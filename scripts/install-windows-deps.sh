@@ -15,7 +15,7 @@ packages=(
   libz-mingw-w64-dev
   wine wine64 wine32:i386
   libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 xvfb
-  icoutils
+  icoutils nsis
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -7,7 +7,9 @@
 #     a bounded time over a copy of the committed corpus;
 #   - every test of the Release build (the Windows modules checked from here
 #     among them), and the Windows modules' own tests under Wine;
-#   - the Release bundle through pluginval at strictness 10, editor included.
+#   - the Release bundle through pluginval at strictness 10, editor included;
+#   - the Debian package installed on this machine and removed again, and
+#     every release artefact built into dist/ by scripts/package.sh.
 # Any sanitizer report, fuzzer finding or failed check fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -76,3 +78,9 @@ if [ -f "$pluginval_build" ]; then
 else
   echo "pluginval skipped: its sources are not here ($(cd "$root/.." && pwd)/shared/pluginval/build.sh is missing); every other stage ran"
 fi
+
+echo "== Packages"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/CMakeCache.txt")
+bash "$root/tests/packaging/debian-package-check.sh" "$root/build/packages/corvane-kestrum_${version}_$(dpkg --print-architecture).deb" \
+    "$(sed -n 's/^KESTRUM_LV2_URI:INTERNAL=//p' "$root/build/CMakeCache.txt")" "$(ls "$root"/resources/presets/*.vstpreset | wc -l)"
+bash "$root/scripts/package.sh"

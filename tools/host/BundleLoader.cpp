@@ -43,9 +43,20 @@ namespace
 
 juce::File installedBundle()
 {
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".vst3")
-        .getChildFile ("Corvane Kestrum.vst3");
+    // Where hosts look, in their order: the user's folder (the README's
+    // install step), then the system's (the Debian package, or a manual copy).
+   #if JUCE_WINDOWS
+    const juce::Array<juce::File> folders { juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+                                                .getChildFile ("Common Files/VST3") };
+   #else
+    const juce::Array<juce::File> folders { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3"),
+                                            juce::File ("/usr/lib/vst3"),
+                                            juce::File ("/usr/local/lib/vst3") };
+   #endif
+    for (const auto& folder : folders)
+        if (const auto bundle = folder.getChildFile ("Corvane Kestrum.vst3"); bundle.exists())
+            return bundle;
+    return folders.getFirst().getChildFile ("Corvane Kestrum.vst3");
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,

@@ -9,7 +9,10 @@
 namespace kestrum::host
 {
 
-// Where the README's install step puts the bundle.
+// The installed bundle hosts find first: on Linux in ~/.vst3 (where the
+// README's install step puts it), /usr/lib/vst3 (the Debian package) or
+// /usr/local/lib/vst3; on Windows in Common Files\VST3. Where none is, the
+// user's folder, for the error to name.
 juce::File installedBundle();
 
 // Loads a VST3 bundle through the framework's own VST3 hosting, exactly as a

@@ -1,0 +1,55 @@
+# The release packages, built into build/packages with everything else:
+# the Debian package on Linux (with the LV2 module and the host tool), and
+# the Windows installer when the Windows build it installs is given
+# (KESTRUM_WINDOWS_BUILD, from scripts/build-windows.sh). scripts/package.sh
+# copies them to dist/. All of them carry the project's version.
+
+set(KESTRUM_PACKAGES_DIR "${CMAKE_BINARY_DIR}/packages")
+file(GLOB KESTRUM_FACTORY_PRESET_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/presets/*.vstpreset")
+
+if(KESTRUM_HAS_LV2 AND KESTRUM_BUILD_TOOLS)
+    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE KESTRUM_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(KESTRUM_DEB "${KESTRUM_PACKAGES_DIR}/corvane-kestrum_${PROJECT_VERSION}_${KESTRUM_DEB_ARCH}.deb")
+    add_custom_command(OUTPUT "${KESTRUM_DEB}"
+        COMMAND bash "${PROJECT_SOURCE_DIR}/packaging/debian/build-deb.sh"
+                "${KESTRUM_DEB}" "${PROJECT_VERSION}"
+                "${KESTRUM_BUNDLE_PATH}" "$<TARGET_FILE_DIR:Kestrum_LV2>"
+                "$<TARGET_FILE:kestrum-host>" "${PROJECT_SOURCE_DIR}/resources/presets"
+        DEPENDS Kestrum_VST3 Kestrum_LV2 kestrum-host
+                "${PROJECT_SOURCE_DIR}/packaging/debian/build-deb.sh" ${KESTRUM_FACTORY_PRESET_FILES}
+        COMMENT "Building the Debian package"
+        VERBATIM)
+    add_custom_target(kestrum-deb ALL DEPENDS "${KESTRUM_DEB}")
+endif()
+
+if(KESTRUM_WINDOWS_BUILD)
+    find_program(KESTRUM_MAKENSIS makensis REQUIRED)
+    set(KESTRUM_SETUP "${KESTRUM_PACKAGES_DIR}/Corvane-Kestrum-${PROJECT_VERSION}-Setup.exe")
+    set(windowsBundle "${KESTRUM_WINDOWS_BUILD}/Corvane Kestrum.vst3")
+
+    # The presets, each by name, so the uninstaller removes ours and leaves
+    # any other file in the folder.
+    set(list "!macro InstallPresets\n")
+    set(removal "!macro RemovePresets\n")
+    foreach(preset IN LISTS KESTRUM_FACTORY_PRESET_FILES)
+        get_filename_component(name "${preset}" NAME)
+        string(APPEND list "  File \"${preset}\"\n")
+        string(APPEND removal "  Delete \"\${PRESET_FOLDER}\\${name}\"\n")
+    endforeach()
+    set(presetList "${CMAKE_BINARY_DIR}/packaging/InstallerPresets.nsh")
+    file(WRITE "${presetList}.new" "${list}!macroend\n\n${removal}!macroend\n")
+    file(COPY_FILE "${presetList}.new" "${presetList}" ONLY_IF_DIFFERENT)
+
+    add_custom_command(OUTPUT "${KESTRUM_SETUP}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRUM_PACKAGES_DIR}"
+        COMMAND "${KESTRUM_MAKENSIS}" -V2 -NOCD
+                "-DVERSION=${PROJECT_VERSION}" "-DBUNDLE=${windowsBundle}"
+                "-DPRESET_LIST=${presetList}" "-DOUTFILE=${KESTRUM_SETUP}"
+                "${PROJECT_SOURCE_DIR}/packaging/windows/Installer.nsi"
+        DEPENDS "${PROJECT_SOURCE_DIR}/packaging/windows/Installer.nsi" "${presetList}" ${KESTRUM_FACTORY_PRESET_FILES}
+                "${windowsBundle}/Contents/x86_64-win/Corvane Kestrum.vst3"
+                "${windowsBundle}/Contents/x86-win/Corvane Kestrum.vst3"
+        COMMENT "Building the Windows installer"
+        VERBATIM)
+    add_custom_target(kestrum-installer ALL DEPENDS "${KESTRUM_SETUP}")
+endif()

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds every release artefact into dist/ (or the folder given as $1):
+#   corvane-kestrum_<version>_amd64.deb       the Debian package
+#   Corvane-Kestrum-<version>-Setup.exe       the Windows installer
+#   Corvane-Kestrum-<version>-linux-x86_64.tar.gz   both Linux bundles, to copy by hand
+#   presets/*.vstpreset                       the factory presets
+# The version is the CMake project's.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dist=$(realpath -m "${1:-$root/dist}")
+
+bash "$root/scripts/build-windows.sh" "$root/build-windows"
+bash "$root/scripts/build.sh" "$root/build" -DKESTRUM_WINDOWS_BUILD="$root/build-windows"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/CMakeCache.txt")
+packages="$root/build/packages"
+rm -rf "$dist"
+mkdir -p "$dist/presets"
+cp "$packages/corvane-kestrum_${version}_"*.deb "$packages/Corvane-Kestrum-$version-Setup.exe" "$dist/"
+cp "$root"/resources/presets/*.vstpreset "$dist/presets/"
+
+release="$root/build/Kestrum_artefacts/Release"
+tar -czf "$dist/Corvane-Kestrum-$version-linux-x86_64.tar.gz" --owner=0 --group=0 \
+    -C "$release/VST3" "Corvane Kestrum.vst3" -C "$release/LV2" "Corvane Kestrum.lv2"
+(cd "$dist" && find . -type f | sort | sed 's|^\./|  |')
+echo "release $version in $dist"
