@@ -43,6 +43,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT KESTRUM_SANITIZER AND NOT KESTRUM_
 else()
     set(KESTRUM_HAS_LV2 OFF)
 endif()
+# The factory presets (VST3 preset files, from scripts/make-presets.sh),
+# which the LV2 bundle and the packages carry.
+file(GLOB KESTRUM_FACTORY_PRESET_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/presets/*.vstpreset")
 set(KESTRUM_LV2_URI "https://corvane.example/plugins/kestrum" CACHE INTERNAL "The LV2 plug-in's URI, stable across releases")
 
 juce_add_plugin(Kestrum

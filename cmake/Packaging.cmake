@@ -5,7 +5,6 @@
 # copies them to dist/. All of them carry the project's version.
 
 set(KESTRUM_PACKAGES_DIR "${CMAKE_BINARY_DIR}/packages")
-file(GLOB KESTRUM_FACTORY_PRESET_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/presets/*.vstpreset")
 
 if(KESTRUM_HAS_LV2 AND KESTRUM_BUILD_TOOLS)
     execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE KESTRUM_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
