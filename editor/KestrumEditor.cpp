@@ -118,7 +118,8 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
     }
 
     faceplate.addAndMakeVisible (processor.versionLabel);
-    processor.versionLabel.setText ("version: " + juce::String (1.0, 1), juce::dontSendNotification);
+    // The project's version as the modules announce it (major.minor: "1.0").
+    processor.versionLabel.setText ("version: " + juce::String (JucePlugin_VersionString), juce::dontSendNotification);
     processor.versionLabel.setBounds (layout::versionLabelBounds.x, layout::versionLabelBounds.y,
                                       layout::versionLabelBounds.width, layout::versionLabelBounds.height);
 

@@ -21,29 +21,29 @@ namespace
 
     juce::File builtLv2Bundle() { return juce::File (KESTRUM_TEST_LV2_BUNDLE); }
 
-    // The framework's LV2 host always reads the user's and the system's LV2
-    // folders, and a copy found there first would hide the built one. Each
-    // test runs in a process of its own, so an empty home folder keeps the
-    // user's copies out; an installed system copy fails the test, naming it.
+    // The framework's LV2 host reads the user's LV2 folder first, then the
+    // system's, and keeps the first bundle of a URI it finds. Each test runs
+    // in a process of its own, with a home folder whose LV2 folder holds
+    // only the built bundle: an installed copy (the user's, or the Debian
+    // package's) can never stand in for it.
     class HostedLv2 : public testing::Test
     {
     protected:
         void SetUp() override
         {
             home = std::make_unique<juce::TemporaryFile> ("lv2home");
-            ASSERT_TRUE (home->getFile().createDirectory());
+            const auto userFolder = home->getFile().getChildFile (".lv2");
+            ASSERT_TRUE (userFolder.createDirectory());
+            ASSERT_TRUE (builtLv2Bundle().createSymbolicLink (userFolder.getChildFile (builtLv2Bundle().getFileName()), false));
             ::setenv ("HOME", home->getFile().getFullPathName().toRawUTF8(), 1);
-            for (const auto* folder : { "/usr/lib/lv2", "/usr/local/lib/lv2" })
-            {
-                const auto installed = juce::File (folder).getChildFile (builtLv2Bundle().getFileName());
-                ASSERT_FALSE (installed.exists()) << installed.getFullPathName()
-                                                  << " hides the built bundle from an LV2 host; remove the installed copy";
-            }
             format = std::make_unique<juce::LV2PluginFormat>();
-            format->searchPathsForPlugins (juce::FileSearchPath (builtLv2Bundle().getParentDirectory().getFullPathName()), false, false);
         }
 
-        void TearDown() override { format.reset(); home.reset(); }
+        void TearDown() override
+        {
+            format.reset();
+            home->getFile().deleteRecursively (false);
+        }
 
         std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 256)
         {

@@ -2,13 +2,15 @@
 # The Debian package as a user installs it on this machine:
 #   debian-package-check.sh PACKAGE.deb URI PRESET_COUNT
 # lintian reports no error; installed, the host tool renders through the
-# plug-in without being told where it is, lilv's scanner finds the LV2
-# plug-in and its presets, and the VST3 presets are where hosts look;
+# plug-in without being told where it is, lilv's scanner and Ardour find
+# the LV2 plug-in (Ardour runs it, presets and all), and the VST3 presets
+# are where hosts look;
 # removed, nothing of it is left. Needs root (or sudo). A machine where the
 # package is already installed is left as it is, and the install check is
 # skipped, saying so.
 set -euo pipefail
 deb=$(realpath "$1") uri=$2 presets=$3
+here=$(cd "$(dirname "$0")" && pwd)
 package=corvane-kestrum
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
@@ -43,6 +45,8 @@ count=$(find "/usr/share/vst3/presets/Corvane Plugins/Corvane Kestrum" -name '*.
 [ "$count" -eq "$presets" ] || fail "$count VST3 presets installed, $presets expected"
 lv2ls | grep -qx "$uri" || fail "lv2ls does not find $uri"
 lv2info "$uri" | grep -q "Bundle: *file:///usr/lib/lv2/Corvane%20Kestrum.lv2/" || fail "the LV2 plug-in is not the installed one"
+bash "$here/ardour-check.sh" LV2 --installed "$uri" >"$work/ardour.log" 2>&1 || { cat "$work/ardour.log"; fail "Ardour does not find and run the installed plug-in"; }
+echo "Ardour finds and runs the installed LV2 plug-in"
 rm -rf "$home" "$work"
 
 echo "remove"

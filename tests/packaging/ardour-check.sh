@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The plug-in in Ardour 7, headless (ardour-check.lua says what it checks):
+#   ardour-check.sh LV2|VST3 BUNDLE URI
+#   ardour-check.sh LV2 --installed URI
+# Ardour runs with a home folder of its own, so it sees only this bundle
+# (and its own plug-ins), and under a time limit: a hang fails the check.
+# With --installed it is told nothing and finds the system's LV2 plug-ins
+# where it always looks (the Debian package's).
+set -u
+type=$1 bundle=$2 uri=$3
+[ "$bundle" = --installed ] || bundle=$(realpath "$bundle")
+here=$(cd "$(dirname "$0")" && pwd)
+run=$(mktemp -d)
+trap 'rm -rf "$run"' EXIT
+export HOME=$run/home
+mkdir -p "$HOME"
+export DISPLAY=:kestrum-no-display   # the framework opens an X connection even without a window
+if [ "$bundle" = --installed ]; then
+  unset LV2_PATH
+elif [ "$type" = LV2 ]; then
+  export LV2_PATH=$(dirname "$bundle")
+else
+  export LV2_PATH=$run/no-lv2
+  mkdir -p "$HOME/.vst3"
+  # Ardour's Lua session reads only the plug-in cache, which its scanner
+  # writes; the cache counts only when it is newer than the module, so the
+  # copy keeps the build's time.
+  cp -rp "$bundle" "$HOME/.vst3/"
+  LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/$(basename "$bundle")" >"$run/scan.log" 2>&1 \
+    && grep -q 'Found Plugin: Corvane Kestrum' "$run/scan.log" || { echo "FAIL: Ardour's scanner does not find the plug-in"; cat "$run/scan.log"; exit 1; }
+fi
+export KESTRUM_TYPE=$type KESTRUM_SESSION_DIR=$run/session KESTRUM_URI=$uri KESTRUM_LEVEL_SCRIPT=$here/wav-level.py
+timeout -k 5 240 stdbuf -oL ardour7-lua "$here/ardour-check.lua" >"$run/ardour.log" 2>&1
+rc=$?
+cat "$run/ardour.log"
+# Any other complaint from Ardour or lilv fails the check too.
+if [ $rc -eq 0 ] && grep -E '^(error|warning)|\[(ERROR|WARNING)\]|lilv_.*error' "$run/ardour.log" |
+     grep -vE 'No synth for midi-audition found|Falling back to Reasonable Synth|Ignored format .*MP3.*encoder is not available'; then
+  echo "FAIL: Ardour complains (above)"; rc=1
+fi
+[ $rc -eq 0 ] && echo "Ardour $type checks passed"
+exit $rc

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The LV2 bundle in jalv (its console host) on a private JACK server with
+# the dummy driver, so no sound card or sound server is needed:
+#   jalv-check.sh LV2_FOLDER URI
+# jalv instantiates the plug-in and runs it; the latency it hands to JACK
+# is 94, and a signal looped through the plug-in comes back 94 samples
+# later than through JACK alone; the lv2:enabled port bypasses it; the
+# factory presets are listed and applied; and a state restored at start-up
+# (the Telephone preset's, as a host saves it) changes the sound. jalv must
+# exit cleanly and print no error or warning. (This jalv sends parameter
+# changes only from a plug-in window and cannot save state, so neither is
+# checked here; the framework's LV2 hosting and Ardour cover both.)
+set -u
+folder=$(realpath "$1") uri=$2
+here=$(cd "$(dirname "$0")" && pwd)
+export LV2_PATH=$folder
+export DISPLAY=:kestrum-no-display              # the framework opens an X connection even without a window
+export JACK_DEFAULT_SERVER=kestrum_check_$$     # a private server, whatever else runs here
+export JACK_NO_AUDIO_RESERVATION=1
+rate=48000 period=512 latency=94
+work=$(mktemp -d)
+pids=() failures=0
+cleanup() {
+  exec 9>&- 2>/dev/null
+  local i; for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+die() { echo "FAIL: $*"; [ -n "${log:-}" ] && [ -f "$log" ] && sed 's/^/  jalv| /' "$log"; exit 1; }
+ok() { echo "ok:   $*"; }
+check() { if eval "$1"; then ok "$2"; else echo "FAIL: $2"; failures=$((failures + 1)); fi; }
+near() { python3 -c "import sys; sys.exit(0 if abs(($1)-($2)) <= $3 else 1)"; }
+above() { python3 -c "import sys; sys.exit(0 if ($1) > ($2) else 1)"; }
+wait_port() { local i; for ((i = 0; i < $2 * 10; i++)); do jack_lsp 2>/dev/null | grep -qx "$1" && return 0; sleep 0.1; done; return 1; }
+
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r $rate -p $period >"$work/jackd.log" 2>&1 &
+pids+=($!)
+jack_wait -w -t 10 >/dev/null 2>&1 || die "jackd (dummy driver) did not start: $(cat "$work/jackd.log")"
+# The test signal: a 240 Hz sine on the left, 720 Hz on the right, at -17 dBFS.
+jack_simple_client >"$work/sine.log" 2>&1 &
+pids+=($!)
+wait_port jack_simple_client:output2 5 || die "the sine source did not start"
+
+jalv_pid=
+start_jalv() {  # start_jalv NAME [options]: jalv reads commands from a FIFO held open on fd 9
+  local name=$1; shift
+  log=$work/$name.log
+  mkfifo "$work/$name.in"
+  jalv -x -n "$name" "$@" "$uri" <"$work/$name.in" >"$log" 2>&1 &
+  jalv_pid=$!; pids+=($jalv_pid)
+  exec 9>"$work/$name.in"
+  wait_port "$name:audio_out_2" 10 || die "jalv $name: the plug-in's ports did not appear"
+  jack_connect jack_simple_client:output1 "$name:audio_in_1" && jack_connect jack_simple_client:output2 "$name:audio_in_2" \
+    || die "jalv $name: cannot connect its ports"
+}
+stop_jalv() {  # closing its input ends jalv
+  exec 9>&-
+  wait "$jalv_pid"; local rc=$?
+  check "[ $rc -eq 0 ]" "jalv $(basename "$log" .log) ends with status 0 (it gave $rc)"
+  check "! grep -Eiq 'error|warn|fail|missing|invalid' '$log'" "jalv $(basename "$log" .log) prints no error or warning"
+}
+record() {  # record PORT1 PORT2 NAME: "left right" RMS dBFS of the last second of a 1.5 s take
+  jack_rec -f "$work/$3.wav" -d 1.5 -b 16 "$1" "$2" >/dev/null 2>&1 || die "jack_rec failed"
+  python3 "$here/wav-level.py" "$work/$3.wav" 0.5
+}
+level() { sleep 0.3; record "$1:audio_out_1" "$1:audio_out_2" "$2"; }
+
+# The measurement itself: a 0.2 sine reads -16.99 dBFS, anything else is
+# dropouts (a machine too busy for a real-time check).
+for attempt in 1 2 3; do
+  read dry_left dry_right < <(record jack_simple_client:output1 jack_simple_client:output2 dry)
+  near "$dry_left" -16.99 0.05 && near "$dry_right" -16.99 0.05 && break
+  [ $attempt -eq 3 ] && die "the dry signal reads $dry_left / $dry_right dBFS, not -16.99: too many dropouts to measure"
+done
+
+start_jalv kestrum
+for _ in $(seq 50); do
+  reported=$(jack_lsp -l kestrum:audio_out_1 | sed -n 's/.*playback latency = \[ \([0-9]*\) [0-9]* \].*/\1/p')
+  [ "$reported" = "$latency" ] && break; sleep 0.1
+done
+check "[ '$reported' = $latency ]" "the latency handed to JACK is $reported"
+
+stdbuf -oL jack_iodelay >"$work/iodelay.log" 2>&1 &
+iodelay=$!; pids+=($iodelay)
+wait_port jack_delay:in 5 || die "jack_iodelay did not start"
+jack_disconnect jack_simple_client:output1 kestrum:audio_in_1
+jack_connect jack_delay:out kestrum:audio_in_1 && jack_connect kestrum:audio_out_1 jack_delay:in
+sleep 2
+roundtrip=$(tr '\r' '\n' <"$work/iodelay.log" | sed -n 's/^ *\([0-9.]*\) frames .*roundtrip.*/\1/p' | tail -1)
+kill $iodelay; wait $iodelay 2>/dev/null
+jack_disconnect jack_delay:out kestrum:audio_in_1 2>/dev/null
+jack_connect jack_simple_client:output1 kestrum:audio_in_1
+# A loop through one client costs one period; the rest is the plug-in's.
+check "[ -n '$roundtrip' ] && near '$roundtrip - $period' $latency 1" "a loop through the plug-in takes ${roundtrip:-nothing} = $period + $latency samples"
+
+read default_left default_right < <(level kestrum default)
+enabled_port=$(lv2info "$uri" | awk '/^	Port [0-9]+:/ { port = $2 } /Symbol: *enabled$/ { sub(":", "", port); print port }')
+echo "set $enabled_port 0" >&9
+read off_left off_right < <(level kestrum bypassed)
+check "near $off_left $dry_left 0.1 && near $off_right $dry_right 0.1" "enabled off: the dry signal ($off_left / $off_right dBFS)"
+echo "set $enabled_port 1" >&9
+read on_left on_right < <(level kestrum enabled)
+check "near $on_left $default_left 0.1 && near $on_right $default_right 0.1" "enabled on: the plug-in's sound again ($on_left / $on_right dBFS)"
+
+# jalv loads the presets' data when it lists them.
+echo "presets" >&9
+sleep 0.5
+echo "preset $uri/presets/telephone" >&9   # high-pass at 300 Hz: the 240 Hz sine drops
+read telephone_left telephone_right < <(level kestrum telephone)
+check "above '$default_left - $telephone_left' 2" "the Telephone preset cuts 240 Hz ($default_left -> $telephone_left dBFS)"
+echo "preset $uri/presets/flat-reference" >&9
+read flat_left flat_right < <(level kestrum flat)
+check "near $flat_left $default_left 0.1 && near $flat_right $default_right 0.1" "the Flat Reference preset restores the defaults"
+stop_jalv
+listed=$(grep -o "$uri/presets/[a-z-]* ([^)]*)" "$log" | sort -u | wc -l)
+presets=$(grep -c 'a pset:Preset' "$folder/Corvane Kestrum.lv2/presets.ttl")
+check "[ $listed -eq $presets ]" "jalv lists $listed presets ($presets in the bundle)"
+
+# A state restored at start-up, as a host saved it: the Telephone preset's.
+mkdir -p "$work/state"
+{
+  printf '@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n'
+  printf '@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n<>\n\ta pset:Preset ;\n\tlv2:appliesTo <%s> ;\n\tstate:state [\n' "$uri"
+  sed -n "/presets\/telephone>/,/\] \./p" "$folder/Corvane Kestrum.lv2/presets.ttl" | grep 'StateString'
+  printf '\t] .\n'
+} > "$work/state/state.ttl"
+start_jalv restored -l "$work/state"
+read restored_left restored_right < <(level restored restored)
+check "near $restored_left $telephone_left 0.1 && near $restored_right $telephone_right 0.1" "a restored state sounds as its preset ($restored_left / $restored_right dBFS)"
+stop_jalv
+
+[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "jalv checks passed"
