@@ -32,12 +32,12 @@ set(KESTRUM_SOURCES
     processor/StateRecord.cpp
 )
 
-# Linux builds the LV2 module beside the VST3 one. Not under the sanitizers:
-# the framework's LV2 helper (a plain executable from the package) loads the
-# module after the build to write its data, which an instrumented module
-# cannot be loaded into.
+# Linux builds the LV2 module beside the VST3 one, with the tools (its
+# presets are written by one). Not in the sanitizer and fuzzer builds, which
+# check the shared code through the VST3 module: the LV2 layer is the
+# framework's, and its tests run in the Release build.
 set(KESTRUM_FORMATS VST3)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT KESTRUM_SANITIZER AND NOT KESTRUM_FUZZERS)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND KESTRUM_BUILD_TOOLS AND NOT KESTRUM_SANITIZER AND NOT KESTRUM_FUZZERS)
     list(APPEND KESTRUM_FORMATS LV2)
     set(KESTRUM_HAS_LV2 ON)
 else()

@@ -6,7 +6,8 @@
 
 set(KESTRUM_PACKAGES_DIR "${CMAKE_BINARY_DIR}/packages")
 
-if(KESTRUM_HAS_LV2 AND KESTRUM_BUILD_TOOLS)
+find_program(KESTRUM_DPKG_DEB dpkg-deb)
+if(KESTRUM_HAS_LV2 AND KESTRUM_DPKG_DEB)
     execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE KESTRUM_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(KESTRUM_DEB "${KESTRUM_PACKAGES_DIR}/corvane-kestrum_${PROJECT_VERSION}_${KESTRUM_DEB_ARCH}.deb")
     add_custom_command(OUTPUT "${KESTRUM_DEB}"
@@ -15,7 +16,9 @@ if(KESTRUM_HAS_LV2 AND KESTRUM_BUILD_TOOLS)
                 "${KESTRUM_BUNDLE_PATH}" "$<TARGET_FILE_DIR:Kestrum_LV2>"
                 "$<TARGET_FILE:kestrum-host>" "${PROJECT_SOURCE_DIR}/resources/presets"
         DEPENDS Kestrum_VST3 Kestrum_LV2 kestrum-host
-                "${PROJECT_SOURCE_DIR}/packaging/debian/build-deb.sh" ${KESTRUM_FACTORY_PRESET_FILES}
+                "${PROJECT_SOURCE_DIR}/packaging/debian/build-deb.sh" "${PROJECT_SOURCE_DIR}/packaging/debian/changelog"
+                "${PROJECT_SOURCE_DIR}/packaging/debian/copyright" "${PROJECT_SOURCE_DIR}/packaging/debian/kestrum-host.1"
+                ${KESTRUM_FACTORY_PRESET_FILES}
         COMMENT "Building the Debian package"
         VERBATIM)
     add_custom_target(kestrum-deb ALL DEPENDS "${KESTRUM_DEB}")
@@ -39,13 +42,21 @@ if(KESTRUM_WINDOWS_BUILD)
     file(WRITE "${presetList}.new" "${list}!macroend\n\n${removal}!macroend\n")
     file(COPY_FILE "${presetList}.new" "${presetList}" ONLY_IF_DIFFERENT)
 
+    # The notices and the full licence, shown by the installer and left
+    # beside its uninstaller.
+    set(licence "${CMAKE_BINARY_DIR}/packaging/Licence.txt")
+    file(READ "${PROJECT_SOURCE_DIR}/packaging/licence-notice.txt" notice)
+    file(READ /usr/share/common-licenses/GPL-3 gpl)
+    file(WRITE "${licence}.new" "${notice}${gpl}")
+    file(COPY_FILE "${licence}.new" "${licence}" ONLY_IF_DIFFERENT)
+
     add_custom_command(OUTPUT "${KESTRUM_SETUP}"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRUM_PACKAGES_DIR}"
         COMMAND "${KESTRUM_MAKENSIS}" -V2 -NOCD
                 "-DVERSION=${PROJECT_VERSION}" "-DBUNDLE=${windowsBundle}"
-                "-DPRESET_LIST=${presetList}" "-DOUTFILE=${KESTRUM_SETUP}"
+                "-DPRESET_LIST=${presetList}" "-DLICENCE=${licence}" "-DOUTFILE=${KESTRUM_SETUP}"
                 "${PROJECT_SOURCE_DIR}/packaging/windows/Installer.nsi"
-        DEPENDS "${PROJECT_SOURCE_DIR}/packaging/windows/Installer.nsi" "${presetList}" ${KESTRUM_FACTORY_PRESET_FILES}
+        DEPENDS "${PROJECT_SOURCE_DIR}/packaging/windows/Installer.nsi" "${presetList}" "${licence}" ${KESTRUM_FACTORY_PRESET_FILES}
                 "${windowsBundle}/Contents/x86_64-win/Corvane Kestrum.vst3"
                 "${windowsBundle}/Contents/x86-win/Corvane Kestrum.vst3"
         COMMENT "Building the Windows installer"

@@ -553,6 +553,8 @@ INSTANTIATE_TEST_SUITE_P (Table, HostToolErrors, testing::Values (
     BadCommand { "StateThatIsAWav", { "render", "--load", "DIR/good.wav", "--out", "OUT" }, "not a Corvane Kestrum state" },
     BadCommand { "StateLoadWithRenderOptionsButNoOut", { "state", "load", "DIR/zeros.state", "--signal", "noise" }, "only with --out" },
     BadCommand { "StateWithoutVerb", { "state" }, "state save FILE" },
+    BadCommand { "StateFromAnEndlessDevice", { "state", "show", "/dev/zero" }, "not a regular file" },
+    BadCommand { "StateFromAPipe", { "render", "--load", "DIR/pipe", "--out", "OUT" }, "not a regular file" },
     BadCommand { "PresetCutShort", { "state", "show", "DIR/cut.vstpreset" }, "chunk list is missing" },
     BadCommand { "PresetClaimingAMillionChunks", { "render", "--load", "DIR/claims-a-million-chunks.vstpreset", "--out", "OUT" }, "more entries than the file holds" },
     BadCommand { "ShowTakesNoOptions", { "state", "show", "DIR/zeros.state", "--set", "lowbellgain=3" }, "state show takes no --set" },

@@ -135,6 +135,11 @@ TEST_F (HostedLv2, ShowsTheSeventeenParametersWithTheirNamesRangesAndDefaults)
         EXPECT_EQ (parameter->getName (100), expected.name);
         EXPECT_NEAR (plainValueOf (*parameter, expected), expected.defaultValue, 1.0e-4f * (expected.maximum - expected.minimum)) << expected.id;
         EXPECT_NEAR (expected.minimum + parameter->getDefaultValue() * (expected.maximum - expected.minimum), expected.defaultValue, 1.0e-3f) << expected.id;
+        if (! expected.isSwitch) // the ends of the range, as the host shows them
+        {
+            EXPECT_NEAR (parameter->getText (0.0f, 100).getFloatValue(), expected.minimum, 1.0e-3f) << expected.id;
+            EXPECT_NEAR (parameter->getText (1.0f, 100).getFloatValue(), expected.maximum, 1.0e-3f) << expected.id;
+        }
     }
 }
 

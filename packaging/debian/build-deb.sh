@@ -28,7 +28,8 @@ find "$root" -type d -exec chmod 755 {} +
 
 install -m 644 "$here/copyright" "$doc/copyright"
 sed "s/@VERSION@/$version/" "$here/changelog" | gzip -9n > "$doc/changelog.gz"
-sed "s/@VERSION@/$version/" "$here/kestrum-host.1" | gzip -9n > "$root/usr/share/man/man1/kestrum-host.1.gz"
+date=$(date -u -d "$(sed -n 's/^ -- .*>  //p' "$here/changelog" | head -1)" +%Y-%m-%d)
+sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" "$here/kestrum-host.1" | gzip -9n > "$root/usr/share/man/man1/kestrum-host.1.gz"
 chmod 644 "$doc/changelog.gz" "$root/usr/share/man/man1/kestrum-host.1.gz"
 
 # The libraries the binaries need, as Debian names them.
@@ -37,6 +38,10 @@ printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" > 
 binaries=("$root/usr/bin/kestrum-host")
 while IFS= read -r -d '' so; do binaries+=("$so"); done < <(find "$root/usr/lib" -name '*.so' -print0)
 depends=$(cd "$work" && dpkg-shlibdeps -O "${binaries[@]}" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+# The framework's window code opens these at run time, where dpkg-shlibdeps
+# cannot see them: libXext it needs, the others it uses when present.
+depends="$depends, libxext6"
+recommends="libxcursor1, libxinerama1, libxrandr2, libxss1"
 
 size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
 cat > "$root/DEBIAN/control" <<CONTROL
@@ -46,6 +51,7 @@ Architecture: $arch
 Maintainer: Corvane Plugins <support@corvane.example>
 Installed-Size: $size
 Depends: $depends
+Recommends: $recommends
 Section: sound
 Priority: optional
 Homepage: https://corvane.example

@@ -3,7 +3,7 @@
 ; look, and an uninstaller registered with Windows that removes all of it.
 ; Silent with /S, for studios that deploy by script.
 ;
-; makensis -DVERSION=1.0.0 -DBUNDLE=<Windows bundle folder>
+; makensis -DVERSION=1.0.0 -DBUNDLE=<Windows bundle folder> -DLICENCE=<text>
 ;          -DPRESET_LIST=<generated .nsh> -DOUTFILE=<setup.exe> Installer.nsi
 ; (the build writes the preset list and runs it; see cmake/Packaging.cmake).
 
@@ -13,6 +13,7 @@ RequestExecutionLevel admin
 
 !include "MUI2.nsh"
 !include "x64.nsh"
+!include "FileFunc.nsh"
 
 !define PRODUCT "Corvane Kestrum"
 !define VENDOR "Corvane Plugins"
@@ -34,6 +35,7 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${LICENCE}"
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -42,29 +44,106 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 
 !include "${PRESET_LIST}"
 
-Var VendorFolder
+; A file that cannot be written (a host has the module loaded) stops the
+; install with an error rather than leaving the old file in place.
+AllowSkipFiles off
 
 ; The 64-bit view of the machine where there is one, and the folders of
 ; every user.
 !macro UseSystemView
   SetShellVarContext all
-  StrCpy $VendorFolder "$PROGRAMFILES\${VENDOR}"
   ${If} ${RunningX64}
     SetRegView 64
-    StrCpy $VendorFolder "$PROGRAMFILES64\${VENDOR}"
   ${EndIf}
-  StrCpy $INSTDIR "$VendorFolder\${PRODUCT}"
+!macroend
+
+; The shared folders this install creates, so that the uninstaller removes
+; those and no other.
+Var CreatedFolders
+
+!macro NoteCreatedFolder FOLDER NAME
+  ${IfNot} ${FileExists} "${FOLDER}\*.*"
+    StrCpy $CreatedFolders "$CreatedFolders${NAME};"
+  ${EndIf}
+!macroend
+
+!macro RemoveFolderIfCreated FOLDER NAME
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "CreatedFolders"
+  ${If} $0 != ""
+    Push $0
+    Push "${NAME};"
+    Call un.Contains
+    Pop $1
+    ${If} $1 == 1
+      RMDir "${FOLDER}"
+    ${EndIf}
+  ${EndIf}
 !macroend
 
 Function .onInit
   !insertmacro UseSystemView
+  ${If} $INSTDIR == "" ; not given with /D=
+    StrCpy $INSTDIR "$PROGRAMFILES\${VENDOR}\${PRODUCT}"
+    ${If} ${RunningX64}
+      StrCpy $INSTDIR "$PROGRAMFILES64\${VENDOR}\${PRODUCT}"
+    ${EndIf}
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
   !insertmacro UseSystemView
 FunctionEnd
 
+; Pushes 1 when the first string holds the second, else 0.
+Function un.Contains
+  Exch $R1 ; the part
+  Exch
+  Exch $R0 ; the whole
+  Push $R2
+  Push $R3
+  StrLen $R3 $R1
+  StrCpy $R2 0
+  loop:
+    StrCpy $1 $R0 $R3 $R2
+    StrCmp $1 "" notFound
+    StrCmp $1 $R1 found
+    IntOp $R2 $R2 + 1
+    Goto loop
+  found:
+    StrCpy $R0 1
+    Goto done
+  notFound:
+    StrCpy $R0 0
+  done:
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
 Section "Install"
+  ; An installed release is removed first, by its own uninstaller, so no
+  ; file of it (a preset since renamed, a module of another layout) stays.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0\Uninstall.exe"
+    ExecWait '"$0\Uninstall.exe" /S _?=$0' $1
+    ${If} $1 != 0
+      SetErrorLevel 2
+      Abort "The installed ${PRODUCT} could not be removed (is a host running?). Close your hosts and try again."
+    ${EndIf}
+    Delete "$0\Uninstall.exe"
+    RMDir "$0"
+  ${EndIf}
+
+  StrCpy $CreatedFolders ""
+  ${If} ${RunningX64}
+    !insertmacro NoteCreatedFolder "$COMMONFILES64\VST3" "vst3-64"
+  ${EndIf}
+  !insertmacro NoteCreatedFolder "$COMMONFILES32\VST3" "vst3-32"
+  !insertmacro NoteCreatedFolder "$APPDATA\VST3 Presets" "presets"
+  !insertmacro NoteCreatedFolder "$APPDATA\VST3 Presets\${VENDOR}" "presets-vendor"
+
   ; 64-bit hosts look in Program Files\Common Files\VST3; 32-bit ones in
   ; the 32-bit Common Files, which on 32-bit Windows is the only one.
   ${If} ${RunningX64}
@@ -78,6 +157,7 @@ Section "Install"
   !insertmacro InstallPresets
 
   SetOutPath "$INSTDIR"
+  File "/oname=Licence.txt" "${LICENCE}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -85,6 +165,13 @@ Section "Install"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "https://corvane.example"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "CreatedFolders" "$CreatedFolders"
+  ${GetSize} "$COMMONFILES32\VST3\${PRODUCT}.vst3" "/S=0K" $0 $1 $2
+  ${If} ${RunningX64}
+    IntOp $0 $0 * 2
+  ${EndIf}
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
@@ -94,18 +181,29 @@ SectionEnd
 Section "Uninstall"
   ${If} ${RunningX64}
     RMDir /r "$COMMONFILES64\VST3\${PRODUCT}.vst3"
-    RMDir "$COMMONFILES64\VST3"
   ${EndIf}
   RMDir /r "$COMMONFILES32\VST3\${PRODUCT}.vst3"
-  RMDir "$COMMONFILES32\VST3"
+  ; A module a host still has loaded cannot go: the uninstaller and its
+  ; entry stay, so it can be run again once the host is closed.
+  ${If} ${FileExists} "$COMMONFILES64\VST3\${PRODUCT}.vst3\*.*"
+  ${OrIf} ${FileExists} "$COMMONFILES32\VST3\${PRODUCT}.vst3\*.*"
+    SetErrorLevel 2
+    Abort "${PRODUCT} is in use by a host and could not be removed. Close your hosts and uninstall again."
+  ${EndIf}
+  ${If} ${RunningX64}
+    !insertmacro RemoveFolderIfCreated "$COMMONFILES64\VST3" "vst3-64"
+  ${EndIf}
+  !insertmacro RemoveFolderIfCreated "$COMMONFILES32\VST3" "vst3-32"
 
   !insertmacro RemovePresets
   RMDir "${PRESET_FOLDER}"
-  RMDir "$APPDATA\VST3 Presets\${VENDOR}"
-  RMDir "$APPDATA\VST3 Presets"
+  !insertmacro RemoveFolderIfCreated "$APPDATA\VST3 Presets\${VENDOR}" "presets-vendor"
+  !insertmacro RemoveFolderIfCreated "$APPDATA\VST3 Presets" "presets"
 
+  Delete "$INSTDIR\Licence.txt"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
-  RMDir "$VendorFolder"
+  ${un.GetParent} "$INSTDIR" $0
+  RMDir "$0"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -165,7 +165,12 @@ local function first_session()
   t:rec_enable_control():set_value(1, NOGROUP)
   s:maybe_enable_record(false)
   s:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-  ARDOUR.LuaAPI.usleep(2500000)
+  -- Until 2 s are recorded (the transport may start late on a busy machine).
+  for _ = 1, 300 do
+    ARDOUR.LuaAPI.usleep(100000)
+    if s:transport_sample() >= 96000 then break end
+  end
+  ARDOUR.LuaAPI.usleep(200000)
   s:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
   ARDOUR.LuaAPI.usleep(1000000)
   t:rec_enable_control():set_value(0, NOGROUP)
@@ -186,7 +191,7 @@ local function first_session()
   pi:deactivate()
   local eb0, eb1 = export("bypassed")
   pi:activate()
-  check(math.abs(eb0 + 21.01) < 0.1 and math.abs(eb1 + 21.01) < 0.1, "exported bypassed render = recorded -18 dBFS sine")
+  check(math.abs(eb0 + 21.01) < 0.1 and math.abs(eb1 + 21.01) < 0.1, "exported bypassed render = the recorded sine (-18 dBFS peak, -21 dBFS RMS)")
   check(math.abs((ea0 - eb0) - s0) < 1 and math.abs((ea1 - eb1) - s1) < 1,
         string.format("exported render with the plug-in differs by %+.2f / %+.2f dB (live meters: %+.2f / %+.2f)", ea0 - eb0, ea1 - eb1, s0, s1))
 

@@ -3,8 +3,8 @@
 # the dummy driver, so no sound card or sound server is needed:
 #   jalv-check.sh LV2_FOLDER URI
 # jalv instantiates the plug-in and runs it; the latency it hands to JACK
-# is 94, and a signal looped through the plug-in comes back 94 samples
-# later than through JACK alone; the lv2:enabled port bypasses it; the
+# is 94, and a signal looped through the plug-in comes back one period plus
+# 94 samples later (a loop through any one client costs a period); the lv2:enabled port bypasses it; the
 # factory presets are listed and applied; and a state restored at start-up
 # (the Telephone preset's, as a host saves it) changes the sound. jalv must
 # exit cleanly and print no error or warning. (This jalv sends parameter
@@ -63,7 +63,19 @@ record() {  # record PORT1 PORT2 NAME: "left right" RMS dBFS of the last second 
   jack_rec -f "$work/$3.wav" -d 1.5 -b 16 "$1" "$2" >/dev/null 2>&1 || die "jack_rec failed"
   python3 "$here/wav-level.py" "$work/$3.wav" 0.5
 }
-level() { sleep 0.3; record "$1:audio_out_1" "$1:audio_out_2" "$2"; }
+agree() { python3 -c "import sys; a = '$1'.split(); b = '$2'.split(); sys.exit(0 if len(a) == len(b) == 2 and all(abs(float(x) - float(y)) <= 0.03 for x, y in zip(a, b)) else 1)"; }
+# "left right" dBFS at a client's outputs, taken until two takes agree: a
+# dropout on a busy machine spoils one take, not the check.
+level() {
+  local previous="" current=""
+  for _ in 1 2 3 4 5; do
+    sleep 0.3
+    current=$(record "$1:audio_out_1" "$1:audio_out_2" "$2")
+    [ -n "$previous" ] && agree "$previous" "$current" && break
+    previous=$current
+  done
+  echo "$current"
+}
 
 # The measurement itself: a 0.2 sine reads -16.99 dBFS, anything else is
 # dropouts (a machine too busy for a real-time check).
@@ -85,8 +97,12 @@ iodelay=$!; pids+=($iodelay)
 wait_port jack_delay:in 5 || die "jack_iodelay did not start"
 jack_disconnect jack_simple_client:output1 kestrum:audio_in_1
 jack_connect jack_delay:out kestrum:audio_in_1 && jack_connect kestrum:audio_out_1 jack_delay:in
-sleep 2
-roundtrip=$(tr '\r' '\n' <"$work/iodelay.log" | sed -n 's/^ *\([0-9.]*\) frames .*roundtrip.*/\1/p' | tail -1)
+roundtrip=
+for _ in $(seq 100); do
+  sleep 0.1
+  roundtrip=$(tr '\r' '\n' <"$work/iodelay.log" | sed -n 's/^ *\([0-9.]*\) frames .*roundtrip.*/\1/p' | tail -1)
+  [ -n "$roundtrip" ] && sleep 0.5 && roundtrip=$(tr '\r' '\n' <"$work/iodelay.log" | sed -n 's/^ *\([0-9.]*\) frames .*roundtrip.*/\1/p' | tail -1) && break
+done
 kill $iodelay; wait $iodelay 2>/dev/null
 jack_disconnect jack_delay:out kestrum:audio_in_1 2>/dev/null
 jack_connect jack_simple_client:output1 kestrum:audio_in_1

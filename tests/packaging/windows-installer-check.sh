@@ -4,7 +4,8 @@
 #   windows-installer-check.sh SETUP.exe WINDOWS_BUILD PRESET_FOLDER VERSION
 # A silent install puts every file in place and registers the uninstaller;
 # the installed modules load and render (the host tool of each architecture
-# finding them where its hosts look) exactly as the built ones; a silent
+# finding them where its hosts look) exactly as the built ones; a second
+# install replaces the first (its uninstaller run first); a silent
 # uninstall leaves nothing of ours behind, and keeps a preset of the user's.
 set -euo pipefail
 setup=$1 windows=$2 presets=$3 version=$4
@@ -64,6 +65,13 @@ for arch in x86_64 i686; do
   cmp "$work/installed-$arch.wav" "$work/built-$arch.wav" || fail "$arch: the installed module renders differently"
 done
 rm -rf "$work"
+
+echo "a second install over the first"
+"$run" "$setup" /S
+wineserver -w
+cmp "$c/Program Files/Common Files/VST3/Corvane Kestrum.vst3/Contents/x86_64-win/Corvane Kestrum.vst3" \
+    "$windows/Corvane Kestrum.vst3/Contents/x86_64-win/Corvane Kestrum.vst3" || fail "the second install lost the module"
+wine reg query "$key" /reg:64 >/dev/null 2>&1 || fail "the second install is not registered"
 
 echo "silent uninstall"
 echo "my own" > "$installed_presets/Mine.vstpreset"

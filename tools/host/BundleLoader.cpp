@@ -41,18 +41,33 @@ namespace
     }
 } // namespace
 
-juce::File installedBundle()
+namespace
 {
     // Where hosts look, in their order: the user's folder (the README's
     // install step), then the system's (the Debian package, or a manual copy).
-   #if JUCE_WINDOWS
-    const juce::Array<juce::File> folders { juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
-                                                .getChildFile ("Common Files/VST3") };
-   #else
-    const juce::Array<juce::File> folders { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3"),
-                                            juce::File ("/usr/lib/vst3"),
-                                            juce::File ("/usr/local/lib/vst3") };
-   #endif
+    juce::Array<juce::File> bundleFolders()
+    {
+       #if JUCE_WINDOWS
+        return { juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory).getChildFile ("Common Files/VST3") };
+       #else
+        return { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3"),
+                 juce::File ("/usr/lib/vst3"),
+                 juce::File ("/usr/local/lib/vst3") };
+       #endif
+    }
+} // namespace
+
+juce::StringArray installedBundleFolders()
+{
+    juce::StringArray paths;
+    for (const auto& folder : bundleFolders())
+        paths.add (folder.getFullPathName());
+    return paths;
+}
+
+juce::File installedBundle()
+{
+    const auto folders = bundleFolders();
     for (const auto& folder : folders)
         if (const auto bundle = folder.getChildFile ("Corvane Kestrum.vst3"); bundle.exists())
             return bundle;

@@ -15,6 +15,9 @@ namespace kestrum::host
 // user's folder, for the error to name.
 juce::File installedBundle();
 
+// The folders installedBundle() looks in, in its order.
+juce::StringArray installedBundleFolders();
+
 // Loads a VST3 bundle through the framework's own VST3 hosting, exactly as a
 // DAW does: scan the file, then create an instance from its description.
 // Returns null and fills `error` when the bundle does not load.

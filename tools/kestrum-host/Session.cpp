@@ -5,6 +5,8 @@
 #include "tools/host/PresetFile.h"
 #include "tools/host/StateFile.h"
 
+#include <sys/stat.h>
+
 namespace kestrum::cli
 {
 
@@ -30,6 +32,16 @@ void checkOutputs (const CommandLine& commandLine, const std::vector<Output>& ou
 
 namespace
 {
+    // States are a few hundred bytes (the record, the framework's trailer,
+    // a preset's chunk list); this leaves room for any a host could write.
+    constexpr juce::int64 maxStateFileBytes = 1 << 20;
+
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
     // A value in the units the faceplate's typed entry takes ("2.5k",
     // "5 kHz", "+3 dB", "3dB") as the plain number the plug-in reads;
     // anything else as given, for the plug-in's own check to answer.
@@ -46,7 +58,11 @@ juce::File Session::bundleFrom (const CommandLine& commandLine)
 {
     if (commandLine.has ("plugin"))
         return commandLine.file ("plugin");
-    return host::installedBundle();
+    const auto installed = host::installedBundle();
+    if (! installed.exists())
+        throw RuntimeError { "no installed Corvane Kestrum.vst3 found (looked where hosts do: "
+                             + host::installedBundleFolders().joinIntoString (", ") + "); give --plugin BUNDLE" };
+    return installed;
 }
 
 Session Session::open (const CommandLine& commandLine, const juce::File& stateFile, double rate)
@@ -59,9 +75,20 @@ Session Session::open (const CommandLine& commandLine, const juce::File& stateFi
     juce::MemoryBlock state;
     if (stateFile != juce::File())
     {
-        if (stateFile.isDirectory() || ! stateFile.loadFileAsData (state))
-            throw RuntimeError { "cannot read state file " + stateFile.getFullPathName()
-                                 + (stateFile.isDirectory() ? ": it is a directory" : ": no such file") };
+        const auto path = stateFile.getFullPathName();
+        if (stateFile.isDirectory())
+            throw RuntimeError { "cannot read state file " + path + ": it is a directory" };
+        if (! stateFile.existsAsFile())
+            throw RuntimeError { "cannot read state file " + path + ": no such file" };
+        // A device, a pipe or a huge file is never a state: refused before
+        // anything is read, so /dev/zero cannot fill the memory.
+        if (! isRegularFile (stateFile))
+            throw RuntimeError { "cannot read state file " + path + ": not a regular file" };
+        if (stateFile.getSize() > maxStateFileBytes)
+            throw RuntimeError { path + " is " + juce::String (stateFile.getSize()) + " bytes; no state or preset file is larger than "
+                                 + juce::String (maxStateFileBytes) };
+        if (! stateFile.loadFileAsData (state))
+            throw RuntimeError { "cannot read state file " + path };
         juce::MemoryBlock component;
         if (host::looksLikePreset (state))
         {

@@ -19,11 +19,10 @@ constexpr auto overview = R"(usage: kestrum-host [--plugin BUNDLE] COMMAND [opti
 
 BUNDLE defaults to the installed Corvane Kestrum.vst3 hosts find first: in
 ~/.vst3, /usr/lib/vst3 or /usr/local/lib/vst3 (Windows: Common Files\VST3).
-VALUE is in the parameter's
-own units (Hz, dB, Q; on/off for switches); 'kestrum-host info' lists them.
-Every error is one line on stderr with a non-zero exit (2 for bad usage, 1
-when the plug-in or a file fails), and no output file is ever left
-half-written.
+VALUE is in the parameter's own units (Hz, dB, Q; on/off for switches);
+'kestrum-host info' lists them. Every error is one line on stderr with a
+non-zero exit (2 for bad usage, 1 when the plug-in or a file fails), and no
+output file is ever left half-written.
 
 commands:
 )";

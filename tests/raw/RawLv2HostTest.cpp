@@ -1,0 +1,290 @@
+// A host of our own on LV2's C interface alone: it loads the built LV2 module
+// with the system's loader and drives it as the barest hosts do, with no
+// framework in between. A host that offers only URID mapping (no bound on
+// the block length, no options) gets the sound a bounded host gets, in any
+// block lengths, without an allocation on the audio thread; and a saved
+// state that is not what the module wrote is refused and changes nothing.
+
+#include "tests/AllocationCounter.h"
+#include "tools/host/AudioFiles.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kestrum::test
+{
+namespace
+{
+    const std::string pluginUri = KESTRUM_TEST_LV2_URI;
+    const std::string stateKey = pluginUri + ":StateString";
+
+    // The ports as the bundle's dsp.ttl numbers them.
+    enum Port : uint32_t { inLeft, inRight, outLeft, outRight, eventsIn, eventsOut, latency, freeWheeling, enabled };
+
+    // URIDs from a fixed table: mapping never allocates, so the allocation
+    // count around run() is the module's alone.
+    class UridMap
+    {
+    public:
+        LV2_URID map (const char* uri)
+        {
+            for (size_t i = 0; i < used; ++i)
+                if (std::strcmp (uris[i].data(), uri) == 0)
+                    return static_cast<LV2_URID> (i + 1);
+            if (used == uris.size() || std::strlen (uri) >= uris[0].size())
+                return 0;
+            std::strcpy (uris[used].data(), uri);
+            return static_cast<LV2_URID> (++used);
+        }
+
+        LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
+
+    private:
+        std::array<std::array<char, 256>, 256> uris {};
+        size_t used = 0;
+    };
+
+    struct Module
+    {
+        Module()
+        {
+            // The framework's window system would otherwise reach for a
+            // display, which may be some other run's and go away under us.
+            ::setenv ("DISPLAY", ":kestrum-no-display", 1);
+            handle = dlopen ((std::string (KESTRUM_TEST_LV2_BUNDLE) + "/libCorvane Kestrum.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (handle != nullptr)
+                if (auto entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (handle, "lv2_descriptor")))
+                    descriptor = entry (0);
+        }
+        ~Module()
+        {
+            if (handle != nullptr)
+                dlclose (handle);
+        }
+        void* handle = nullptr;
+        const LV2_Descriptor* descriptor = nullptr;
+    };
+
+    // One instance with its port buffers. `bounded` offers what most hosts
+    // do (a bounded block length of `maxBlock` through the options); without
+    // it the host offers URID mapping and nothing else.
+    class Instance
+    {
+    public:
+        Instance (const Module& module, bool bounded, int32_t maxBlock)
+            : descriptor (*module.descriptor)
+        {
+            options[0] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlockValue };
+            maxBlockValue = maxBlock;
+            std::vector<const LV2_Feature*> features { &mapFeature };
+            if (bounded)
+                features.insert (features.end(), { &boundedFeature, &optionsFeature });
+            features.push_back (nullptr);
+            handle = descriptor.instantiate (&descriptor, 48000.0, KESTRUM_TEST_LV2_BUNDLE, features.data());
+            if (handle == nullptr)
+                return;
+            descriptor.connect_port (handle, eventsIn, &eventsInBuffer);
+            descriptor.connect_port (handle, eventsOut, eventsOutBuffer.data());
+            descriptor.connect_port (handle, latency, &latencyValue);
+            descriptor.connect_port (handle, freeWheeling, &freeWheelingValue);
+            descriptor.connect_port (handle, enabled, &enabledValue);
+            descriptor.activate (handle);
+        }
+
+        ~Instance()
+        {
+            if (handle == nullptr)
+                return;
+            descriptor.deactivate (handle);
+            descriptor.cleanup (handle);
+        }
+
+        bool loaded() const { return handle != nullptr; }
+
+        // Processes the buffer in place in blocks of the given lengths, in
+        // turn, the last one (never 0) repeated; counts the allocations in
+        // run().
+        size_t process (juce::AudioBuffer<float>& audio, const std::vector<int>& lengths)
+        {
+            size_t allocations = 0;
+            for (int start = 0, block = 0; start < audio.getNumSamples(); ++block)
+            {
+                const auto length = std::min (lengths[std::min (static_cast<size_t> (block), lengths.size() - 1)], audio.getNumSamples() - start);
+                for (auto port : { inLeft, outLeft })
+                    descriptor.connect_port (handle, port, audio.getWritePointer (0, start));
+                for (auto port : { inRight, outRight })
+                    descriptor.connect_port (handle, port, audio.getWritePointer (1, start));
+                resetEvents();
+                {
+                    CountAllocations counter;
+                    descriptor.run (handle, static_cast<uint32_t> (length));
+                    allocations += counter.count();
+                }
+                start += length;
+            }
+            return allocations;
+        }
+
+        const LV2_State_Interface* state() const
+        {
+            return descriptor.extension_data != nullptr ? static_cast<const LV2_State_Interface*> (descriptor.extension_data (LV2_STATE__interface)) : nullptr;
+        }
+
+        // What the instance stores under its state key.
+        std::string savedState()
+        {
+            struct Saved { UridMap* urids; std::string text; } saved { &urids, {} };
+            state()->save (handle, [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t, uint32_t) {
+                auto& s = *static_cast<Saved*> (h);
+                if (key == s.urids->map (stateKey.c_str()))
+                    s.text.assign (static_cast<const char*> (value), strnlen (static_cast<const char*> (value), size));
+                return LV2_STATE_SUCCESS;
+            }, &saved, 0, nullptr);
+            return saved.text;
+        }
+
+        // Restores a state holding `text` under the state key, as a host
+        // hands back a project.
+        LV2_State_Status restore (const std::string& text)
+        {
+            struct Stored { UridMap* urids; const std::string* text; } stored { &urids, &text };
+            return state()->restore (handle, [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
+                auto& s = *static_cast<Stored*> (h);
+                if (key != s.urids->map (stateKey.c_str()))
+                    return nullptr;
+                *size = s.text->size() + 1;
+                *type = s.urids->map (LV2_ATOM__String);
+                *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+                return s.text->c_str();
+            }, &stored, 0, nullptr);
+        }
+
+    private:
+        void resetEvents()
+        {
+            eventsInBuffer.atom = { sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence) };
+            eventsInBuffer.body = { 0, 0 };
+            auto* out = reinterpret_cast<LV2_Atom*> (eventsOutBuffer.data());
+            *out = { static_cast<uint32_t> (eventsOutBuffer.size() * sizeof (uint64_t) - sizeof (LV2_Atom)), urids.map (LV2_ATOM__Chunk) };
+        }
+
+        const LV2_Descriptor& descriptor;
+        UridMap urids;
+        int32_t maxBlockValue = 0;
+        std::array<LV2_Options_Option, 2> options {};
+        LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
+        LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+        LV2_Feature optionsFeature { LV2_OPTIONS__options, options.data() };
+        LV2_Atom_Sequence eventsInBuffer {};
+        std::vector<uint64_t> eventsOutBuffer = std::vector<uint64_t> (8192);
+        float latencyValue = 0.0f, freeWheelingValue = 0.0f, enabledValue = 1.0f;
+        LV2_Handle handle = nullptr;
+    };
+
+    juce::AudioBuffer<float> testSignal() { return host::generateSignal ({ "noise", 440.0, 0.4, 7 }, 48000.0, 24000); }
+
+    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float largest = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        return largest;
+    }
+} // namespace
+
+TEST (RawLv2Host, AHostWithNoBlockBoundGetsTheSoundInAnyBlockLengths)
+{
+    const Module module;
+    ASSERT_NE (module.descriptor, nullptr) << dlerror();
+    EXPECT_EQ (module.descriptor->URI, pluginUri);
+
+    Instance bounded (module, true, 1024);
+    ASSERT_TRUE (bounded.loaded());
+    auto reference = testSignal();
+    bounded.process (reference, { 1024 });
+    ASSERT_GT (reference.getRMSLevel (0, 4800, 4800), 0.01f);
+
+    // Longer than the 1024 samples such a host is prepared for, uneven,
+    // empty and single-sample blocks.
+    for (const auto& lengths : std::vector<std::vector<int>> { { 4096 }, { 3000 }, { 3000, 37, 5000, 1, 0, 1024, 2049 } })
+    {
+        Instance unbounded (module, false, 0);
+        ASSERT_TRUE (unbounded.loaded());
+        auto audio = testSignal();
+        unbounded.process (audio, lengths);
+        EXPECT_LE (largestDifference (audio, reference), 1.0e-6f) << lengths.size() << " lengths from " << lengths[0];
+    }
+}
+
+TEST (RawLv2Host, RunAllocatesNothingWhateverTheBlockLengths)
+{
+    if (! CountAllocations::available() || ! CountAllocations::seesCAllocations())
+        GTEST_SKIP() << "this build cannot count the framework's allocations";
+    const Module module;
+    ASSERT_NE (module.descriptor, nullptr) << dlerror();
+
+    // Each varies its lengths, so a piece or block longer than the one
+    // before comes again and again.
+    struct Case { bool bounded; std::vector<int> lengths; };
+    for (const auto& [bounded, lengths] : std::vector<Case> { { true, { 333, 1024, 1, 700 } }, { false, { 3000, 0, 4096, 5000, 1023 } } })
+    {
+        Instance instance (module, bounded, 1024);
+        ASSERT_TRUE (instance.loaded());
+        auto audio = testSignal();
+        instance.process (audio, { 512 }); // the first blocks may set up what they need
+        auto more = testSignal();
+        EXPECT_EQ (instance.process (more, lengths), 0u) << (bounded ? "bounded" : "unbounded");
+    }
+}
+
+TEST (RawLv2Host, AStateTextItDidNotWriteIsRefusedAndChangesNothing)
+{
+    const Module module;
+    ASSERT_NE (module.descriptor, nullptr) << dlerror();
+    Instance source (module, true, 512);
+    ASSERT_TRUE (source.loaded() && source.state() != nullptr);
+    const auto defaults = source.savedState();
+    ASSERT_EQ (defaults.substr (0, 3), "53.");
+
+    // A state as the module writes it, with settings away from the
+    // defaults: the Telephone factory preset's.
+    const auto presets = juce::File (KESTRUM_TEST_LV2_BUNDLE).getChildFile ("presets.ttl").loadFileAsString();
+    const auto changed = presets.fromFirstOccurrenceOf ("/presets/telephone>", false, false)
+                             .fromFirstOccurrenceOf ("StateString> \"", false, false)
+                             .upToFirstOccurrenceOf ("\"", false, false).toStdString();
+    Instance moved (module, true, 512);
+    ASSERT_EQ (moved.restore (changed), LV2_STATE_SUCCESS) << changed;
+    ASSERT_EQ (moved.savedState(), changed);
+    ASSERT_NE (changed, defaults);
+
+    const std::vector<std::string> refused {
+        "", ".", "53.", "53", "-5.AAAAAAAA", "2147483648.AAAAAAAA", "999999999999999.AAAA",
+        "10." + changed.substr (3), "53." + changed.substr (3, 20), "53." + changed.substr (3) + "A",
+        "NTMAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==", "53." + std::string (changed.size() - 3, '='),
+    };
+    for (const auto& bad : refused)
+    {
+        Instance instance (module, true, 512);
+        ASSERT_TRUE (instance.loaded());
+        ASSERT_EQ (instance.restore (changed), LV2_STATE_SUCCESS);
+        EXPECT_NE (instance.restore (bad), LV2_STATE_SUCCESS) << bad.substr (0, 40);
+        EXPECT_EQ (instance.savedState(), changed) << bad.substr (0, 40);
+    }
+}
+
+} // namespace kestrum::test
