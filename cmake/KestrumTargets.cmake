@@ -20,10 +20,10 @@ set(KESTRUM_SOURCES
     dsp/TiltFilter.cpp
     editor/ArtworkStore.cpp
     editor/BackgroundComponent.cpp
+    editor/FaceplateKnobs.cpp
     editor/KestrumEditor.cpp
     editor/OrangeLED.cpp
     editor/VisibleFocusTraverser.cpp
-    knobs/KnobFamily.cpp
     knobs/RotaryKnob.cpp
     knobs/TypedValue.cpp
     processor/GainProcessor.cpp

@@ -4,7 +4,7 @@
 
 #include "ArtworkStore.h"
 #include "VisibleFocusTraverser.h"
-#include "knobs/KnobFamily.h"
+#include "FaceplateKnobs.h"
 #include "processor/GainProcessor.h"
 
 #include <array>
@@ -22,13 +22,6 @@ namespace
         for (size_t i = 0; i < buttons.size(); ++i)
             buttons[i] = switches[i].first;
         return buttons;
-    }
-
-    template <typename Knob>
-    std::unique_ptr<RotaryKnob> makeKnob (juce::AudioParameterFloat* parameter)
-    {
-        const auto& range = parameter->range;
-        return std::make_unique<Knob> (parameter, range.start, range.end, parameter->get());
     }
 } // namespace
 
@@ -62,19 +55,9 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
     setWantsKeyboardFocus (true); // a click on the plate gives the editor the keys, for Tab
     setTitle ("Corvane Kestrum");
 
-    const auto& p = processor.parameters;
-    knobs.push_back (makeKnob<KnobLowBellFreq> (p.lowBellFrequency));
-    knobs.push_back (makeKnob<KnobLowBellGain> (p.lowBellGain));
-    knobs.push_back (makeKnob<KnobLowBellQ> (p.lowBellBandwidth));
-    knobs.push_back (makeKnob<KnobMidBellFreq> (p.midBellFrequency));
-    knobs.push_back (makeKnob<KnobMidBellGain> (p.midBellGain));
-    knobs.push_back (makeKnob<KnobMidBellQ> (p.midBellBandwidth));
-    knobs.push_back (makeKnob<KnobHighBellFreq> (p.highBellFrequency));
-    knobs.push_back (makeKnob<KnobHighBellGain> (p.highBellGain));
-    knobs.push_back (makeKnob<KnobHighBellQ> (p.highBellBandwidth));
-    knobs.push_back (makeKnob<KnobLowPass> (p.lowPassCutoff));
-    knobs.push_back (makeKnob<KnobHiPass> (p.highPassCutoff));
-    knobs.push_back (makeKnob<KnobTone> (p.tiltGain));
+    for (const auto& look : knobLooks)
+        if (auto* parameter = processor.parameters.continuous (look.id))
+            knobs.push_back (makeFaceplateKnob (*parameter));
 
     for (auto& knobPointer : knobs)
     {

@@ -2,21 +2,17 @@
 
 #include "TypedValue.h"
 
-#include "editor/ArtworkStore.h"
-
-#include "processor/ParameterSet.h"
-
 namespace kestrum
 {
 
-RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, juce::AudioParameterFloat* parameter,
-                        float minimum, float maximum, float initialValue)
-    : targetParameter (parameter), rangeMinimum (minimum), rangeMaximum (maximum), style (knobStyle)
+RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, const KnobArtwork& artwork, juce::AudioParameterFloat& parameter)
+    : bodyDrawable (artwork.body),
+      capImage (artwork.cap),
+      targetParameter (&parameter),
+      rangeMinimum (parameter.range.start),
+      rangeMaximum (parameter.range.end),
+      style (knobStyle)
 {
-    // Decoded once per process, shared by every knob of the kind.
-    capImage = ArtworkStore::getInstance()->knobCap (style.capPng, style.capPngSize);
-    bodyDrawable = ArtworkStore::getInstance()->knobBody (style.bodySvg, style.bodySvgSize);
-
     setSize (120, 120);
 
     valueLabel.setEditable (false, false, false);
@@ -29,8 +25,8 @@ RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, juce::AudioParameterFloat* p
     knobSlider.setRange (static_cast<double> (rangeMinimum), static_cast<double> (rangeMaximum),
                          static_cast<double> (style.interval));
     // The opening value is set silently: opening the editor writes nothing.
-    knobSlider.setValue (static_cast<double> (initialValue), juce::dontSendNotification);
-    knobSlider.setDoubleClickReturnValue (true, static_cast<double> (style.defaultValue), juce::ModifierKeys::altModifier);
+    knobSlider.setValue (static_cast<double> (parameter.get()), juce::dontSendNotification);
+    knobSlider.setDoubleClickReturnValue (true, defaultValue(), juce::ModifierKeys::altModifier);
     knobSlider.addListener (this);
     addAndMakeVisible (knobSlider);
     if (style.velocityMode)
@@ -46,10 +42,8 @@ RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, juce::AudioParameterFloat* p
     // The value box is invisible and commits when it loses focus, so a stray
     // key (a space meant for the host's transport) must not set anything.
     // The unit a typed value may carry is the parameter's own.
-    const auto* spec = targetParameter != nullptr ? findContinuousSpec (targetParameter->getParameterID()) : nullptr;
-    unit = spec != nullptr ? spec->unit : "";
     knobSlider.valueFromTextFunction = [this] (const juce::String& text) {
-        return parseTypedValue (text, unit).value_or (knobSlider.getValue());
+        return parseTypedValue (text, style.unit).value_or (knobSlider.getValue());
     };
 
     // The knob itself takes the focus, from Tab only (a click leaves the
@@ -61,14 +55,13 @@ RotaryKnob::RotaryKnob (const KnobStyle& knobStyle, juce::AudioParameterFloat* p
     knobSlider.setWantsKeyboardFocus (false);
     knobSlider.setAccessible (false);
     valueLabel.setAccessible (false);
-    if (targetParameter != nullptr)
-        setTitle (targetParameter->getName (64));
+    setTitle (parameter.getName (64));
 
     // The body shows the value the slider settled on; the readout shows the
     // parameter's own value from the start (a host may have set 14.96 on a
     // knob that steps by 0.1).
     rotationAngle = sweepAngle (knobSlider.getValue(), rangeMinimum, rangeMaximum);
-    shownParameterValue = targetParameter != nullptr ? targetParameter->get() : static_cast<float> (knobSlider.getValue());
+    shownParameterValue = parameter.get();
     valueLabel.setText (readoutText (static_cast<double> (shownParameterValue)), juce::dontSendNotification);
 }
 
@@ -137,9 +130,14 @@ void RotaryKnob::paint (juce::Graphics& g)
 
 juce::String RotaryKnob::valueWithUnit() const
 {
-    const auto value = targetParameter != nullptr ? static_cast<double> (targetParameter->get()) : knobSlider.getValue();
-    const auto text = readoutText (value);
-    return unit.isEmpty() ? text : text + " " + unit;
+    const auto text = readoutText (static_cast<double> (targetParameter->get()));
+    return style.unit.isEmpty() ? text : text + " " + style.unit;
+}
+
+double RotaryKnob::defaultValue() const
+{
+    const auto& asParameter = static_cast<const juce::AudioProcessorParameter&> (*targetParameter);
+    return static_cast<double> (targetParameter->convertFrom0to1 (asParameter.getDefaultValue()));
 }
 
 void RotaryKnob::setValueAsUser (double value)
@@ -152,7 +150,7 @@ bool RotaryKnob::keyPressed (const juce::KeyPress& key)
 {
     // Keys with command, control or alt are the host's shortcuts.
     const auto modifiers = key.getModifiers();
-    if (targetParameter == nullptr || modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
+    if (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
         return false;
     const double step = static_cast<double> (style.interval);
     const double now = knobSlider.getValue();
@@ -170,7 +168,7 @@ bool RotaryKnob::keyPressed (const juce::KeyPress& key)
     else if (code == juce::KeyPress::endKey)
         setValueAsUser (static_cast<double> (rangeMaximum));
     else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
-        setValueAsUser (static_cast<double> (targetParameter->convertFrom0to1 (static_cast<const juce::AudioProcessorParameter&> (*targetParameter).getDefaultValue())));
+        setValueAsUser (defaultValue());
     else
         return false;
     return true;
@@ -225,7 +223,7 @@ void RotaryKnob::show (double sliderValue, float parameterValue)
 // arrives between the slider's drag start and drag end.
 void RotaryKnob::sliderDragStarted (juce::Slider* slider)
 {
-    if (slider == &knobSlider && targetParameter != nullptr && ! gestureInProgress)
+    if (slider == &knobSlider && ! gestureInProgress)
     {
         gestureInProgress = true;
         targetParameter->beginChangeGesture();
@@ -243,7 +241,7 @@ void RotaryKnob::sliderDragEnded (juce::Slider* slider)
 
 void RotaryKnob::sliderValueChanged (juce::Slider* slider)
 {
-    if (slider != &knobSlider || targetParameter == nullptr)
+    if (slider != &knobSlider)
         return;
 
     // A change outside a gesture would be one the host cannot record.
@@ -261,7 +259,7 @@ void RotaryKnob::sliderValueChanged (juce::Slider* slider)
 
 void RotaryKnob::followParameter()
 {
-    if (targetParameter == nullptr || gestureInProgress || knobSlider.isMouseButtonDown())
+    if (gestureInProgress || knobSlider.isMouseButtonDown())
         return;
 
     const auto value = targetParameter->get();

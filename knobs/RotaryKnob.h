@@ -5,20 +5,25 @@
 namespace kestrum
 {
 
-// What tells the twelve knobs apart: the slider step, the double-click
-// value, the mouse behaviour, the readout format and the artwork.
+// What tells the knobs apart beyond their parameter: the slider step, the
+// mouse behaviour, the readout format and the unit typed values and screen
+// readers use.
 struct KnobStyle
 {
     float interval;          // the slider step, a single-precision value widened
-    float defaultValue;      // double-click and alt-click return here
     bool velocityMode;
     float velocityOffset;
     int decimalPlaces;       // for the slider's own (invisible) text; -1 leaves the framework's choice
     bool oneDecimalReadout;  // at least one decimal ("0.0", "-15.0"), else no trailing zeros ("3", "2500")
-    const char* bodySvg;
-    int bodySvgSize;
-    const char* capPng;
-    int capPngSize;
+    juce::String unit;       // "Hz", "dB", or empty
+};
+
+// The knob's pictures, decoded by whoever builds it and shared between
+// knobs: a vector body turned with the value and a raster cap drawn over it.
+struct KnobArtwork
+{
+    const juce::Drawable* body = nullptr;
+    juce::Image cap;
 };
 
 // A 120 x 120 rotary knob: vector body artwork turned with the value under a
@@ -28,13 +33,13 @@ struct KnobStyle
 // Only the user's own gestures write the parameter, each wrapped in a change
 // gesture so hosts record it (a gesture still open when the knob goes away
 // is ended); changes from the host are shown by followParameter() and never
-// written back. Typed text that is not a value leaves the value alone.
+// written back. Typed text that is not a value leaves the value alone. The
+// range, the opening value and the double-click value are the parameter's.
 class RotaryKnob : public juce::Component,
                    public juce::Slider::Listener
 {
 public:
-    RotaryKnob (const KnobStyle& style, juce::AudioParameterFloat* targetParameter,
-                float rangeMinimum, float rangeMaximum, float initialValue);
+    RotaryKnob (const KnobStyle& style, const KnobArtwork& artwork, juce::AudioParameterFloat& targetParameter);
     ~RotaryKnob() override;
 
     void paint (juce::Graphics& g) override;
@@ -76,8 +81,11 @@ public:
     // Every readout window on the faceplate is this wide.
     static constexpr int readoutWidth = 50;
 
+    // Where double-click, alt-click, Delete and Backspace return.
+    double defaultValue() const;
+
     juce::Label valueLabel;
-    const juce::Drawable* bodyDrawable = nullptr; // shared, owned by the artwork store
+    const juce::Drawable* bodyDrawable = nullptr; // shared, owned by whoever decoded it
     juce::Slider knobSlider;
     float rotationAngle = 0.0f;
     juce::Image capImage;
@@ -88,8 +96,7 @@ public:
 private:
     void show (double sliderValue, float parameterValue);
 
-    const KnobStyle& style;
-    juce::String unit;
+    const KnobStyle style;
     bool gestureInProgress = false;
     float shownParameterValue = 0.0f;
 

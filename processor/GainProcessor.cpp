@@ -40,17 +40,7 @@ void GainProcessor::releaseResources() {}
 
 ChainSettings GainProcessor::currentSettings() const noexcept
 {
-    const auto& p = parameters;
-    ChainSettings settings;
-    settings.bells[0] = { p.lowBellFrequency->get(), p.lowBellGain->get(), p.lowBellBandwidth->get(), p.lowBellBypass->get() };
-    settings.bells[1] = { p.midBellFrequency->get(), p.midBellGain->get(), p.midBellBandwidth->get(), p.midBellBypass->get() };
-    settings.bells[2] = { p.highBellFrequency->get(), p.highBellGain->get(), p.highBellBandwidth->get(), p.highBellBypass->get() };
-    settings.highPassCutoff = p.highPassCutoff->get();
-    settings.lowPassCutoff = p.lowPassCutoff->get();
-    settings.tiltDb = p.tiltGain->get();
-    settings.toneBypassed = p.toneBypass->get();
-    settings.gainStageOn = p.gainStageOn->get();
-    return settings;
+    return parameters.settings();
 }
 
 void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -58,17 +48,7 @@ void GainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     chain.process (buffer, currentSettings());
 }
 
-void GainProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
-{
-    chain.process (buffer, currentSettings());
-}
-
 void GainProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    chain.process (buffer, currentSettings(), true);
-}
-
-void GainProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
     chain.process (buffer, currentSettings(), true);
 }

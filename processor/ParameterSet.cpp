@@ -7,49 +7,48 @@ namespace kestrum
 
 ParameterSet ParameterSet::createAndRegister (juce::AudioProcessor& processor)
 {
-    for (const auto& spec : continuousParameterSpecs)
-        processor.addParameter (new GuardedFloatParameter (juce::ParameterID { spec.id, parameterVersionHint }, spec.name,
-                                                           spec.minimum, spec.maximum, spec.defaultValue));
-    for (const auto& spec : switchParameterSpecs)
-        processor.addParameter (new juce::AudioParameterBool (juce::ParameterID { spec.id, parameterVersionHint }, spec.name, false));
+    ParameterSet set;
+    for (size_t i = 0; i < continuousParameters.size(); ++i)
+    {
+        const auto& row = continuousParameters[i];
+        auto* parameter = new GuardedFloatParameter (juce::ParameterID { row.id, parameterVersionHint }, row.name,
+                                                     row.minimum, row.maximum, row.defaultValue);
+        processor.addParameter (parameter);
+        set.continuousInTableOrder[i] = parameter;
+    }
+    for (size_t i = 0; i < switchParameters.size(); ++i)
+    {
+        const auto& row = switchParameters[i];
+        auto* parameter = new juce::AudioParameterBool (juce::ParameterID { row.id, parameterVersionHint }, row.name, false);
+        processor.addParameter (parameter);
+        set.switchesInTableOrder[i] = parameter;
+    }
 
     // Each field by its id, never by its place in the table: reordering the
     // table can then change only the host order, never what a field means.
-    ParameterSet set;
-    auto withId = [&processor] (auto* kind, const char* id) {
-        using Parameter = std::remove_pointer_t<decltype (kind)>;
-        for (auto* parameter : processor.getParameters())
-            if (auto* typed = dynamic_cast<Parameter*> (parameter); typed != nullptr && typed->getParameterID() == id)
-                return typed;
-        jassertfalse;
-        return static_cast<Parameter*> (nullptr);
-    };
-    auto floatWithId = [&withId] (const char* id) { return withId (static_cast<juce::AudioParameterFloat*> (nullptr), id); };
-    auto switchWithId = [&withId] (const char* id) { return withId (static_cast<juce::AudioParameterBool*> (nullptr), id); };
-    set.lowBellFrequency = floatWithId ("lowbellfrequency");
-    set.lowBellGain = floatWithId ("lowbellgain");
-    set.lowBellBandwidth = floatWithId ("lowbellbandwith");
-    set.midBellFrequency = floatWithId ("midbellfrequency");
-    set.midBellGain = floatWithId ("midbellgain");
-    set.midBellBandwidth = floatWithId ("midbellbandwith");
-    set.highBellFrequency = floatWithId ("highbellfrequency");
-    set.highBellGain = floatWithId ("highbellgain");
-    set.highBellBandwidth = floatWithId ("highbellbandwith");
-    set.highPassCutoff = floatWithId ("highpasscutoff");
-    set.lowPassCutoff = floatWithId ("lowpasscutoff");
-    set.tiltGain = floatWithId ("tiltgain");
-    set.lowBellBypass = switchWithId ("lowbellBypass");
-    set.midBellBypass = switchWithId ("midbellBypass");
-    set.highBellBypass = switchWithId ("highbellBypass");
-    set.toneBypass = switchWithId ("toneBypass");
-    set.gainStageOn = switchWithId ("gainstageOn");
+    set.lowBellFrequency = set.continuous ("lowbellfrequency");
+    set.lowBellGain = set.continuous ("lowbellgain");
+    set.lowBellBandwidth = set.continuous ("lowbellbandwith");
+    set.midBellFrequency = set.continuous ("midbellfrequency");
+    set.midBellGain = set.continuous ("midbellgain");
+    set.midBellBandwidth = set.continuous ("midbellbandwith");
+    set.highBellFrequency = set.continuous ("highbellfrequency");
+    set.highBellGain = set.continuous ("highbellgain");
+    set.highBellBandwidth = set.continuous ("highbellbandwith");
+    set.highPassCutoff = set.continuous ("highpasscutoff");
+    set.lowPassCutoff = set.continuous ("lowpasscutoff");
+    set.tiltGain = set.continuous ("tiltgain");
+    set.lowBellBypass = set.toggle ("lowbellBypass");
+    set.midBellBypass = set.toggle ("midbellBypass");
+    set.highBellBypass = set.toggle ("highbellBypass");
+    set.toneBypass = set.toggle ("toneBypass");
+    set.gainStageOn = set.toggle ("gainstageOn");
     return set;
 }
 
 juce::AudioParameterFloat* ParameterSet::continuous (juce::StringRef id) const
 {
-    for (auto* parameter : { lowBellFrequency, lowBellGain, lowBellBandwidth, midBellFrequency, midBellGain, midBellBandwidth,
-                             highBellFrequency, highBellGain, highBellBandwidth, highPassCutoff, lowPassCutoff, tiltGain })
+    for (auto* parameter : continuousInTableOrder)
         if (parameter->getParameterID() == id)
             return parameter;
     return nullptr;
@@ -57,10 +56,20 @@ juce::AudioParameterFloat* ParameterSet::continuous (juce::StringRef id) const
 
 juce::AudioParameterBool* ParameterSet::toggle (juce::StringRef id) const
 {
-    for (auto* parameter : { lowBellBypass, midBellBypass, highBellBypass, toneBypass, gainStageOn })
+    for (auto* parameter : switchesInTableOrder)
         if (parameter->getParameterID() == id)
             return parameter;
     return nullptr;
+}
+
+ChainSettings ParameterSet::settings() const noexcept
+{
+    ChainSettings settings;
+    for (size_t i = 0; i < continuousParameters.size(); ++i)
+        continuousParameters[i].setting (settings) = continuousInTableOrder[i]->get();
+    for (size_t i = 0; i < switchParameters.size(); ++i)
+        switchParameters[i].setting (settings) = switchesInTableOrder[i]->get();
+    return settings;
 }
 
 } // namespace kestrum

@@ -6,7 +6,7 @@
 #include "ReferenceSettings.h"
 #include "TestSupport.h"
 
-#include "processor/StateRecord.h"
+#include "processor/RecordLayout.h"
 #include "tools/host/AudioFiles.h"
 #include "tools/host/PresetFile.h"
 #include "tools/host/Render.h"
@@ -216,9 +216,9 @@ TEST_F (HostedLv2, SavesTheSameRecordAsTheVst3ModuleAndRestoresIt)
 
     const auto record = recordInLv2State (*lv2);
     const auto component = host::componentState (*vst3);
-    ASSERT_EQ (record.getSize(), StateRecord::size);
-    ASSERT_GE (component.getSize(), StateRecord::size);
-    EXPECT_EQ (std::memcmp (record.getData(), component.getData(), StateRecord::size), 0);
+    ASSERT_EQ (record.getSize(), record::size);
+    ASSERT_GE (component.getSize(), record::size);
+    EXPECT_EQ (std::memcmp (record.getData(), component.getData(), record::size), 0);
 
     juce::MemoryBlock saved;
     lv2->getStateInformation (saved);

@@ -294,7 +294,9 @@ TEST_F (Chain, ABlockLongerThanPreparedIsProcessedInPieces)
     EXPECT_EQ (maxDifference (oversized, pieces), 0.0);
 }
 
-TEST_F (Chain, FloatAndDoubleEntryPointsSoundTheSame)
+// The chain runs double-precision buffers too (the tests compare through
+// them); both sound the same.
+TEST_F (Chain, FloatAndDoubleBuffersSoundTheSame)
 {
     *processor.parameters.highBellGain = -6.0f;
     *processor.parameters.tiltGain = 2.0f;
@@ -308,11 +310,10 @@ TEST_F (Chain, FloatAndDoubleEntryPointsSoundTheSame)
     *twin.parameters.highBellGain = -6.0f;
     *twin.parameters.tiltGain = 2.0f;
     twin.prepareToPlay (48000.0, 256);
-    juce::MidiBuffer midi;
     for (int start = 0; start < 2048; start += 256)
     {
         juce::AudioBuffer<double> block (wide.getArrayOfWritePointers(), 2, start, 256);
-        twin.processBlock (block, midi);
+        twin.chain.process (block, twin.currentSettings());
     }
     juce::AudioBuffer<float> narrowed;
     narrowed.makeCopyOf (wide);
@@ -552,7 +553,7 @@ TEST_P (NoAllocation, InProcessBlock)
     const CountAllocations allocations;
     processor.processBlock (audio, midi);
     *processor.parameters.gainStageOn = true;
-    processor.processBlock (wide, midi);
+    processor.chain.process (wide, processor.currentSettings());
     processor.processBlockBypassed (audio, midi); // the host's bypass fading in
     *processor.parameters.lowBellBypass = true;   // a band fading out
     processor.processBlock (audio, midi);

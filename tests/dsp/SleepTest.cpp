@@ -77,7 +77,6 @@ TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
     }
 
     juce::Random random (7);
-    juce::MidiBuffer midi;
     bool slept = false;
     double worst = 0.0;
     for (const auto& segment : GetParam().segments)
@@ -94,17 +93,11 @@ TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
                 for (int ch = 0; ch < c.channels; ++ch)
                     a.setSample (ch, i, segment.silent ? 0.0 : 0.4 * (2.0 * random.nextDouble() - 1.0));
             b.makeCopyOf (a);
+            // The chain in double precision, as the processor runs it for
+            // each block, so the comparison is not limited by float output.
             const bool bypassNow = c.hostBypassesSilence && segment.silent;
-            if (bypassNow)
-            {
-                sleeper.processBlockBypassed (a, midi);
-                awake.processBlockBypassed (b, midi);
-            }
-            else
-            {
-                sleeper.processBlock (a, midi);
-                awake.processBlock (b, midi);
-            }
+            sleeper.chain.process (a, sleeper.currentSettings(), bypassNow);
+            awake.chain.process (b, awake.currentSettings(), bypassNow);
             slept = slept || sleeper.chain.isAsleep();
             for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = 0; i < n; ++i)
@@ -124,13 +117,13 @@ TEST (SleepOnSilence, StartsWithinAFewSecondsOfTheSignalEnding)
     GainProcessor processor;
     processor.prepareToPlay (rate, blockSize);
     juce::MidiBuffer midi;
-    auto signal = juce::AudioBuffer<double> (2, blockSize);
+    auto signal = juce::AudioBuffer<float> (2, blockSize);
     juce::Random random (3);
     for (int b = 0; b < 100; ++b)
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
-                signal.setSample (ch, i, 0.5 * (2.0 * random.nextDouble() - 1.0));
+                signal.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
         processor.processBlock (signal, midi);
     }
     int silentBlocks = 0;

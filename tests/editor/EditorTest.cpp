@@ -5,7 +5,7 @@
 #include "GestureLog.h"
 
 #include "editor/KestrumEditor.h"
-#include "knobs/KnobFamily.h"
+#include "knobs/RotaryKnob.h"
 
 namespace kestrum::test
 {

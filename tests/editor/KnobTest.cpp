@@ -2,7 +2,9 @@
 
 #include "tests/TestSupport.h"
 
-#include "knobs/KnobFamily.h"
+#include "tests/ExpectedParameters.h"
+
+#include "editor/FaceplateKnobs.h"
 
 namespace kestrum::test
 {
@@ -20,10 +22,9 @@ namespace
         int changes = 0, begins = 0, ends = 0;
     };
 
-    template <typename Knob>
-    std::unique_ptr<Knob> knobFor (juce::AudioParameterFloat* parameter)
+    std::unique_ptr<RotaryKnob> knobFor (juce::AudioParameterFloat* parameter)
     {
-        return std::make_unique<Knob> (parameter, parameter->range.start, parameter->range.end, parameter->get());
+        return makeFaceplateKnob (*parameter);
     }
 } // namespace
 
@@ -34,15 +35,17 @@ TEST (Knob, SweepsThreeHundredDegreesAroundStraightUp)
     EXPECT_NEAR (RotaryKnob::sweepAngle (265.0, 30.0f, 500.0f), 0.0f, 1.0e-6f);
 
     GainProcessor processor;
-    const auto lowFrequency = knobFor<KnobLowBellFreq> (processor.parameters.lowBellFrequency);
+    const auto lowFrequency = knobFor (processor.parameters.lowBellFrequency);
     EXPECT_NEAR (juce::radiansToDegrees (lowFrequency->rotationAngle), (85.0 - 30.0) / 470.0 * 300.0 - 150.0, 1.0e-3);
     EXPECT_NEAR (juce::radiansToDegrees (lowFrequency->rotationAngle), -115.0, 0.5);
-    EXPECT_FLOAT_EQ (knobFor<KnobLowPass> (processor.parameters.lowPassCutoff)->rotationAngle, 2.617994f);
-    EXPECT_FLOAT_EQ (knobFor<KnobHiPass> (processor.parameters.highPassCutoff)->rotationAngle, -2.617994f);
+    EXPECT_FLOAT_EQ (knobFor (processor.parameters.lowPassCutoff)->rotationAngle, 2.617994f);
+    EXPECT_FLOAT_EQ (knobFor (processor.parameters.highPassCutoff)->rotationAngle, -2.617994f);
 
     // A value outside the range is clamped by the slider.
-    const KnobHiPass outside (processor.parameters.highPassCutoff, 10.0f, 350.0f, 1000.0f);
-    EXPECT_FLOAT_EQ (outside.rotationAngle, 2.617994f);
+    const auto outside = knobFor (processor.parameters.highPassCutoff);
+    outside->knobSlider.setValue (1000.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (outside->rotationAngle, 2.617994f);
+    EXPECT_EQ (processor.parameters.highPassCutoff->get(), 350.0f);
 }
 
 struct Readout
@@ -64,14 +67,14 @@ TEST_P (KnobReadout, ShowsTheValueInItsFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, KnobReadout, testing::Values (
-    Readout { "LowFrequency85", [] (GainProcessor& p) { return knobFor<KnobLowBellFreq> (p.parameters.lowBellFrequency); }, 85.0, "85" },
-    Readout { "HighQAtBottom", [] (GainProcessor& p) { return knobFor<KnobHighBellQ> (p.parameters.highBellBandwidth); }, 0.2, "0.2" },
-    Readout { "LowPassAtTop", [] (GainProcessor& p) { return knobFor<KnobLowPass> (p.parameters.lowPassCutoff); }, 22000.0, "22000" },
-    Readout { "MidQAtThree", [] (GainProcessor& p) { return knobFor<KnobMidBellQ> (p.parameters.midBellBandwidth); }, 3.0, "3" },
-    Readout { "MidGainCentre", [] (GainProcessor& p) { return knobFor<KnobMidBellGain> (p.parameters.midBellGain); }, 0.0, "0.0" },
-    Readout { "MidGain3point5", [] (GainProcessor& p) { return knobFor<KnobMidBellGain> (p.parameters.midBellGain); }, 3.5, "3.5" },
-    Readout { "LowGainBottom", [] (GainProcessor& p) { return knobFor<KnobLowBellGain> (p.parameters.lowBellGain); }, -15.0, "-15.0" },
-    Readout { "ToneBottom", [] (GainProcessor& p) { return knobFor<KnobTone> (p.parameters.tiltGain); }, -3.0, "-3.0" }),
+    Readout { "LowFrequency85", [] (GainProcessor& p) { return knobFor (p.parameters.lowBellFrequency); }, 85.0, "85" },
+    Readout { "HighQAtBottom", [] (GainProcessor& p) { return knobFor (p.parameters.highBellBandwidth); }, 0.2, "0.2" },
+    Readout { "LowPassAtTop", [] (GainProcessor& p) { return knobFor (p.parameters.lowPassCutoff); }, 22000.0, "22000" },
+    Readout { "MidQAtThree", [] (GainProcessor& p) { return knobFor (p.parameters.midBellBandwidth); }, 3.0, "3" },
+    Readout { "MidGainCentre", [] (GainProcessor& p) { return knobFor (p.parameters.midBellGain); }, 0.0, "0.0" },
+    Readout { "MidGain3point5", [] (GainProcessor& p) { return knobFor (p.parameters.midBellGain); }, 3.5, "3.5" },
+    Readout { "LowGainBottom", [] (GainProcessor& p) { return knobFor (p.parameters.lowBellGain); }, -15.0, "-15.0" },
+    Readout { "ToneBottom", [] (GainProcessor& p) { return knobFor (p.parameters.tiltGain); }, -3.0, "-3.0" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 // The slider's steps are the single-precision step widened; the parameter
@@ -79,12 +82,12 @@ INSTANTIATE_TEST_SUITE_P (Table, KnobReadout, testing::Values (
 TEST (Knob, SnapsToItsStepAndTheParameterToItsOwn)
 {
     GainProcessor processor;
-    auto gain = knobFor<KnobHighBellGain> (processor.parameters.highBellGain);
+    auto gain = knobFor (processor.parameters.highBellGain);
     gain->knobSlider.setValue (0.0, juce::sendNotificationSync);
     EXPECT_EQ (gain->knobSlider.getValue(), 2.2351741790771484e-07);
     EXPECT_EQ (processor.parameters.highBellGain->get(), 0.0f);
 
-    auto q = knobFor<KnobLowBellQ> (processor.parameters.lowBellBandwidth);
+    auto q = knobFor (processor.parameters.lowBellBandwidth);
     q->knobSlider.setValue (5.0, juce::sendNotificationSync);
     q->knobSlider.setValue (3.0, juce::sendNotificationSync);
     EXPECT_EQ (q->knobSlider.getValue(), 3.0000000447034836);
@@ -109,7 +112,7 @@ TEST_P (KnobGesture, WritesTheParameterInsideOneGesture)
 {
     GainProcessor processor;
     *processor.parameters.midBellFrequency = 7000.0f;
-    auto knob = knobFor<KnobMidBellFreq> (processor.parameters.midBellFrequency);
+    auto knob = knobFor (processor.parameters.midBellFrequency);
     GestureCount gestures (processor);
 
     GetParam().perform (*knob);
@@ -168,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P (Table, KnobGesture, testing::Values (
 TEST (Knob, IsNotMovedFromOutsideDuringAGesture)
 {
     GainProcessor processor;
-    auto knob = knobFor<KnobLowBellGain> (processor.parameters.lowBellGain);
+    auto knob = knobFor (processor.parameters.lowBellGain);
     knob->sliderDragStarted (&knob->knobSlider);
     processor.parameters.lowBellGain->setValueNotifyingHost (processor.parameters.lowBellGain->convertTo0to1 (9.0f));
     knob->followParameter();
@@ -179,21 +182,42 @@ TEST (Knob, IsNotMovedFromOutsideDuringAGesture)
     EXPECT_EQ (knob->valueLabel.getText(), "9.0");
 }
 
-TEST (Knob, WithoutAParameterItTurnsNothing)
+// Double-click, alt-click and Delete all return a knob to its parameter's
+// default, as the independent contract gives it, from either end.
+TEST (Knob, EveryKnobReturnsToItsParametersDefault)
 {
-    KnobTone knob (nullptr, -3.0f, 3.0f, 0.0f);
-    auto& slider = knob.knobSlider;
-    const auto label = knob.valueLabel.getText();
-    slider.setValue (2.0, juce::sendNotificationSync);
-    EXPECT_EQ (knob.valueLabel.getText(), label);
-    EXPECT_NEAR (knob.rotationAngle, 0.0f, 1.0e-6f);
+    GainProcessor processor;
+    for (const auto& expected : expectedParameters)
+    {
+        if (expected.isSwitch)
+            continue;
+        auto* parameter = processor.parameters.continuous (expected.id);
+        ASSERT_NE (parameter, nullptr) << expected.id;
+        auto knob = knobFor (parameter);
+        ASSERT_NE (knob, nullptr) << expected.id;
+        for (const float from : { expected.minimum, expected.maximum })
+        {
+            knob->setValueAsUser (static_cast<double> (from));
+            knob->knobSlider.mouseDoubleClick (mouseAt (knob->knobSlider, { 60, 60 }, {}, 2));
+            EXPECT_EQ (parameter->get(), expected.defaultValue) << expected.id << " double-click from " << from;
+
+            knob->setValueAsUser (static_cast<double> (from));
+            knob->knobSlider.mouseDown (mouseAt (knob->knobSlider, { 60, 60 }, leftButton.withFlags (juce::ModifierKeys::altModifier)));
+            knob->knobSlider.mouseUp (mouseAt (knob->knobSlider, { 60, 60 }, {}));
+            EXPECT_EQ (parameter->get(), expected.defaultValue) << expected.id << " alt-click from " << from;
+
+            knob->setValueAsUser (static_cast<double> (from));
+            knob->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+            EXPECT_EQ (parameter->get(), expected.defaultValue) << expected.id << " Delete from " << from;
+        }
+    }
 }
 
 TEST (Knob, ArtworkDecodesAndDrawsTheCapOverTheBody)
 {
     GainProcessor processor;
-    auto fluted = knobFor<KnobLowBellGain> (processor.parameters.lowBellGain);
-    auto disc = knobFor<KnobTone> (processor.parameters.tiltGain);
+    auto fluted = knobFor (processor.parameters.lowBellGain);
+    auto disc = knobFor (processor.parameters.tiltGain);
     for (auto* knob : { static_cast<RotaryKnob*> (fluted.get()), static_cast<RotaryKnob*> (disc.get()) })
     {
         ASSERT_NE (knob->bodyDrawable, nullptr);

@@ -1,11 +1,13 @@
 // Arbitrary bytes to the plug-in's own record reader, as the VST3 layer hands
 // it what is left after the trailer. Invariants: no crash, every parameter in
 // range and on its step, and the record written then read back into a second
-// instance gives the same values.
+// instance gives the same values; what the plug-in writes always passes the
+// record check the host tool applies to a state file.
 
 #include "Invariants.h"
 
 #include "processor/GainProcessor.h"
+#include "processor/RecordLayout.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -21,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::MemoryBlock record;
     processor.getStateInformation (record);
+    if (kestrum::record::check (record.getData(), record.getSize()))
+        kestrum::fuzz::violated ("the record written fails the record check");
     copy.setStateInformation (record.getData(), static_cast<int> (record.getSize()));
     juce::MemoryBlock again;
     copy.getStateInformation (again);

@@ -3,7 +3,6 @@
 #include "DecimalText.h"
 #include "FactoryReader.h"
 
-#include "processor/ParameterSet.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -136,16 +135,35 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 juce::StringArray parameterIds()
 {
     juce::StringArray ids;
-    for (const auto& spec : continuousParameterSpecs)
-        ids.add (spec.id);
-    for (const auto& spec : switchParameterSpecs)
-        ids.add (spec.id);
+    for (const auto& row : continuousParameters)
+        ids.add (row.id);
+    for (const auto& row : switchParameters)
+        ids.add (row.id);
     return ids;
 }
 
-juce::String rangeText (const ContinuousParameterSpec& spec)
+juce::String unitOf (const juce::String& parameterId)
 {
-    return juce::String (spec.minimum) + " to " + juce::String (spec.maximum) + (*spec.unit != 0 ? " " + juce::String (spec.unit) : juce::String());
+    const auto* row = findContinuousParameter (parameterId.toStdString());
+    return row != nullptr ? juce::String (row->unit) : juce::String();
+}
+
+std::optional<PlainRange> plainRangeOf (const juce::AudioProcessorParameter& parameter)
+{
+    if (parameter.isBoolean() || parameter.getNumSteps() == 2)
+        return std::nullopt;
+    PlainRange range;
+    if (! parseDecimal (parameter.getText (0.0f, 64).trim(), range.minimum)
+        || ! parseDecimal (parameter.getText (1.0f, 64).trim(), range.maximum))
+        return std::nullopt;
+    return range;
+}
+
+juce::String rangeText (const PlainRange& range, const juce::String& unit)
+{
+    // As floats, which the parameters are: "0.2", not "0.2000000029".
+    return juce::String (static_cast<float> (range.minimum)) + " to " + juce::String (static_cast<float> (range.maximum))
+         + (unit.isNotEmpty() ? " " + unit : juce::String());
 }
 
 juce::String nearestId (const juce::String& misspelt)
@@ -212,8 +230,9 @@ juce::Result setParameterFromText (juce::AudioPluginInstance& instance,
         return juce::Result::fail ("'" + valueText + "' is not a number for " + parameterId);
     // The range is the parameter's float one: its ends as typed (0.2) are in it.
     const auto asFloat = static_cast<float> (value);
-    if (const auto* spec = findContinuousSpec (parameterId); spec != nullptr && (asFloat < spec->minimum || asFloat > spec->maximum))
-        return juce::Result::fail (parameterId + ": " + text + " is outside " + rangeText (*spec));
+    if (const auto range = plainRangeOf (*parameter);
+        range.has_value() && (asFloat < static_cast<float> (range->minimum) || asFloat > static_cast<float> (range->maximum)))
+        return juce::Result::fail (parameterId + ": " + text + " is outside " + rangeText (*range, unitOf (parameterId)));
 
     // The plug-in reads the text itself; what it shows back must be the
     // number given, to the precision it shows (it snaps to its own step).

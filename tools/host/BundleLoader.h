@@ -1,10 +1,11 @@
 #pragma once
 
-#include "processor/ParameterSet.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 
 namespace kestrum::host
 {
@@ -37,11 +38,25 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 // The hosted parameter's host number, read from the host side.
 uint32_t hostNumberOf (const juce::AudioProcessorParameter& parameter);
 
-// Every id --set takes, in host order.
+// Every id --set takes, in host order. VST3 shows hosts only the numbers
+// behind them; the ids are the plug-in's published ones.
 juce::StringArray parameterIds();
 
-// "30 to 500 Hz": a continuous parameter's range in its own units.
-juce::String rangeText (const ContinuousParameterSpec& spec);
+// What the unit of a parameter counts ("Hz", "dB", or empty). VST3 hosts
+// see no unit label, so it is the published table's.
+juce::String unitOf (const juce::String& parameterId);
+
+// A continuous parameter's plain range as the plug-in itself shows it: the
+// texts it gives for the two ends of its normalised range. Empty for a
+// switch, or for texts that are not numbers.
+struct PlainRange
+{
+    double minimum = 0.0, maximum = 0.0;
+};
+std::optional<PlainRange> plainRangeOf (const juce::AudioProcessorParameter& parameter);
+
+// "30 to 500 Hz": that range in the parameter's own units.
+juce::String rangeText (const PlainRange& range, const juce::String& unit);
 
 // The known id within three edits of a misspelt one ("lowbellbandwidth"
 // gives "lowbellbandwith"), or empty.

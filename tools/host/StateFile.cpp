@@ -1,6 +1,6 @@
 #include "StateFile.h"
 
-#include "processor/StateRecord.h"
+#include "processor/RecordLayout.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -15,27 +15,25 @@ namespace
     constexpr size_t sizeFieldSize = 8;
     constexpr size_t leadingZeros = 8;
 
-    juce::Result checkRecord (const uint8_t* record, size_t numBytes)
+    juce::Result checkRecord (const uint8_t* bytes, size_t numBytes)
     {
-        if (numBytes != StateRecord::size && numBytes != StateRecord::legacySize)
-            return juce::Result::fail ("it holds a record of " + juce::String (numBytes) + " bytes, not "
-                                       + juce::String (StateRecord::size) + " or " + juce::String (StateRecord::legacySize));
-
-        for (size_t i = 0; i < StateRecord::floatCount; ++i)
+        using Kind = record::Problem::Kind;
+        switch (const auto problem = record::check (bytes, numBytes); problem.kind)
         {
-            const auto bits = juce::ByteOrder::littleEndianInt (record + 4 * i);
-            float value;
-            std::memcpy (&value, &bits, sizeof (value));
-            const auto* spec = findContinuousSpec (StateRecord::floatIdsInRecordOrder[i]);
-            if (! std::isfinite (value) || value < spec->minimum || value > spec->maximum)
-                return juce::Result::fail ("its " + juce::String (spec->id) + " of " + juce::String (value)
-                                           + " is outside " + juce::String (spec->minimum) + " to " + juce::String (spec->maximum));
+            case Kind::none:
+                return juce::Result::ok();
+            case Kind::size:
+                return juce::Result::fail ("it holds a record of " + juce::String (problem.numBytes) + " bytes, not "
+                                           + juce::String (record::size) + " or " + juce::String (record::legacySize));
+            case Kind::floatOutsideRange:
+                return juce::Result::fail ("its " + juce::String (problem.parameter->id) + " of " + juce::String (problem.value)
+                                           + " is outside " + juce::String (problem.parameter->minimum) + " to "
+                                           + juce::String (problem.parameter->maximum));
+            case Kind::switchByte:
+                return juce::Result::fail ("its switch byte " + juce::String (problem.byteIndex) + " is "
+                                           + juce::String (problem.byte) + ", not 0 or 1");
         }
-
-        for (size_t i = StateRecord::floatCount * 4; i < numBytes; ++i)
-            if (record[i] > 1)
-                return juce::Result::fail ("its switch byte " + juce::String (i) + " is " + juce::String (record[i]) + ", not 0 or 1");
-        return juce::Result::ok();
+        return juce::Result::fail ("it is not a record");
     }
 } // namespace
 

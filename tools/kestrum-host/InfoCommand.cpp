@@ -49,12 +49,13 @@ namespace
         auto* object = new juce::DynamicObject();
         const auto id = idOf (parameter);
         object->setProperty ("id", id.isNotEmpty() ? juce::var (id) : juce::var());
-        if (const auto* spec = findContinuousSpec (id))
+        if (const auto range = host::plainRangeOf (parameter))
         {
-            object->setProperty ("minimum", spec->minimum);
-            object->setProperty ("maximum", spec->maximum);
-            object->setProperty ("unit", spec->unit);
-            object->setProperty ("range", host::rangeText (*spec));
+            const auto unit = host::unitOf (id);
+            object->setProperty ("minimum", static_cast<float> (range->minimum));
+            object->setProperty ("maximum", static_cast<float> (range->maximum));
+            object->setProperty ("unit", unit);
+            object->setProperty ("range", host::rangeText (*range, unit));
             double plainDefault = 0.0;
             host::parseDecimal (parameter.getText (parameter.getDefaultValue(), 64), plainDefault);
             object->setProperty ("defaultValue", juce::String (plainDefault));

@@ -47,8 +47,8 @@ namespace
     // anything else as given, for the plug-in's own check to answer.
     juce::String plainNumber (const juce::String& id, const juce::String& text)
     {
-        if (const auto* spec = findContinuousSpec (id))
-            if (const auto value = parseTypedValue (text, spec->unit))
+        if (findContinuousParameter (id.toStdString()) != nullptr)
+            if (const auto value = parseTypedValue (text, host::unitOf (id)))
                 return juce::String (*value, 9).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
         return text;
     }

@@ -25,8 +25,7 @@ int runState (const CommandLine& commandLine)
         for (const auto& id : host::parameterIds())
             if (auto* parameter = host::findParameter (*session.instance, id))
             {
-                const auto* spec = findContinuousSpec (id);
-                const juce::String unit = spec != nullptr ? spec->unit : "";
+                const auto unit = host::unitOf (id);
                 std::cout << id << " = " << parameter->getCurrentValueAsText() << (unit.isEmpty() ? "" : " " + unit) << "\n";
             }
         return 0;

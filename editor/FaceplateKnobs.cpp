@@ -1,0 +1,33 @@
+#include "FaceplateKnobs.h"
+
+#include "ArtworkStore.h"
+#include "KestrumArtwork.h"
+
+#include "processor/ParameterTable.h"
+
+namespace kestrum
+{
+
+std::unique_ptr<RotaryKnob> makeFaceplateKnob (juce::AudioParameterFloat& parameter)
+{
+    const auto id = parameter.getParameterID();
+    const auto* row = findContinuousParameter (id.toStdString());
+    const auto* look = std::find_if (knobLooks.begin(), knobLooks.end(), [&id] (const KnobLook& l) { return id == l.id; });
+    jassert (row != nullptr && look != knobLooks.end());
+    if (row == nullptr || look == knobLooks.end())
+        return nullptr;
+
+    auto* artwork = ArtworkStore::getInstance();
+    const bool fluted = look->body == KnobLook::Body::fluted;
+    const KnobArtwork pictures {
+        fluted ? artwork->knobBody (KestrumArtwork::flutedKnob_svg, KestrumArtwork::flutedKnob_svgSize)
+               : artwork->knobBody (KestrumArtwork::discKnob_svg, KestrumArtwork::discKnob_svgSize),
+        fluted ? artwork->knobCap (KestrumArtwork::darkCap_png, KestrumArtwork::darkCap_pngSize)
+               : artwork->knobCap (KestrumArtwork::brightCap_png, KestrumArtwork::brightCap_pngSize)
+    };
+    const KnobStyle style { row->knobStep, look->velocityMode, look->velocityOffset, look->decimalPlaces,
+                            look->oneDecimalReadout, row->unit };
+    return std::make_unique<RotaryKnob> (style, pictures, parameter);
+}
+
+} // namespace kestrum
