@@ -31,14 +31,13 @@ struct BiquadCoefficients
     }
 };
 
-// One channel's second-order section in direct form I. A new section is the
-// identity with empty history.
+// One channel's second-order section in direct form I, a0 normalised to 1.
+// A new section is the identity with empty history.
 struct BiquadSection
 {
     double b0 = 1.0;
     double b1 = 0.0;
     double b2 = 0.0;
-    double a0 = 1.0; // always 1; the filtering never reads it
     double a1 = 0.0;
     double a2 = 0.0;
     double x1 = 0.0;
