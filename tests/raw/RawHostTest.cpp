@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <limits>
 #include <thread>
 
@@ -444,6 +446,44 @@ TEST (RawHostSetup, SetupsThatCannotBeServedAreRefusedAndTheLastOneStays)
     ASSERT_EQ (instance.component->setActive (true), kResultOk);
     instance.processor->setProcessing (true);
     EXPECT_TRUE (processesASine (instance, 600));
+}
+
+namespace
+{
+    // Small blocks and the large ones the allocator maps apart.
+    size_t heapInUse()
+    {
+        const auto info = ::mallinfo2();
+        return info.uordblks + info.hblkhd;
+    }
+} // namespace
+
+// The faceplate is decoded when an editor first opens (several megabytes at
+// twice the editor's size): an instance that only plays, saves and loads,
+// as most instances in a project do, holds none of it.
+TEST (RawHostMemory, AnInstanceWhoseEditorNeverOpensHoldsNoFaceplate)
+{
+    Module::get();
+    {
+        const auto before = heapInUse();
+        void* volatile probe = std::malloc (1 << 20);
+        const bool reported = heapInUse() >= before + (1 << 20);
+        std::free (probe);
+        if (! reported)
+            GTEST_SKIP() << "this allocator does not report its use (a sanitizer's)";
+    }
+
+    const auto before = heapInUse();
+    {
+        Instance instance;
+        ASSERT_EQ (instance.activate (48000.0, 512), kResultOk);
+        EXPECT_TRUE (processesASine (instance, 48000));
+        const auto saved = instance.state();
+        EXPECT_EQ (instance.loadState (saved), kResultOk);
+        const auto held = heapInUse() - before;
+        RecordProperty ("instanceHeapBytes", std::to_string (held));
+        EXPECT_LT (held, size_t { 1 } << 21) << "bytes an instance holds"; // the decoded faceplate alone is over 5 MB
+    }
 }
 
 TEST (RawHostSetup, HugeMaximaAreServedInBoundedMemory)
