@@ -169,6 +169,18 @@ else()
 endif()
 set_property(SOURCE dsp/PairKernelsFma.cpp APPEND PROPERTY COMPILE_OPTIONS ${KESTRUM_FMA_FLAGS})
 
+# The same for AVX-512 (64-bit builds with a compiler that has it): the
+# four-lane loops with the AVX-512 encoding and its thirty-two registers.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND NOT MSVC)
+    target_sources(Kestrum PRIVATE dsp/PairKernelsAvx512.cpp)
+    set_property(SOURCE dsp/PairKernelsAvx512.cpp APPEND PROPERTY COMPILE_OPTIONS
+        ${KESTRUM_WARNING_FLAGS} -msse4.2 -mavx -mavx2 -mfma -mavx512f -mavx512vl -mavx512dq -ffp-contract=fast)
+    set(KESTRUM_HAS_AVX512_LOOPS ON)
+else()
+    set(KESTRUM_HAS_AVX512_LOOPS OFF)
+endif()
+target_compile_definitions(Kestrum PRIVATE KESTRUM_HAS_AVX512_LOOPS=$<BOOL:${KESTRUM_HAS_AVX512_LOOPS}>)
+
 # Windows: the version resource (the framework's resource script, from the
 # plug-in's settings; its VST3 target does not add it by itself).
 if(WIN32)

@@ -200,6 +200,7 @@ namespace detail
 {
     const PairKernels& sse2Kernels() noexcept;
     const PairKernels& fmaKernels() noexcept;
+    const PairKernels& avx512Kernels() noexcept;
 } // namespace detail
 
 } // namespace kestrum

@@ -55,6 +55,20 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // Every value a filter design reads (a NaN never equals itself, so a
+    // NaN setting is designed again each block, as it would be anyway).
+    bool sameFilterValues (const ChainSettings& a, const ChainSettings& b) noexcept
+    {
+        for (size_t i = 0; i < a.bells.size(); ++i)
+            if (a.bells[i].frequency != b.bells[i].frequency || a.bells[i].gainDb != b.bells[i].gainDb
+                || a.bells[i].bandwidth != b.bells[i].bandwidth)
+                return false;
+        return a.highPassCutoff == b.highPassCutoff && a.lowPassCutoff == b.lowPassCutoff && a.tiltDb == b.tiltDb;
+    }
+} // namespace
+
 double ProcessingChain::inputGainTarget() noexcept { return static_cast<double> (std::pow (10.0f, -0.75f)); }
 double ProcessingChain::outputGainTarget() noexcept { return static_cast<double> (std::pow (10.0f, 0.625f)); }
 
@@ -88,6 +102,7 @@ int ProcessingChain::prepare (double hostSampleRate, int maximumBlockSize, int n
     hostRate = rate;
     switchesPlaced = false;
     asleep = false;
+    designed = false; // preparing left every section the identity
 
     wideScratch.setSize (preparedChannels, maximumBlock);
 
@@ -337,7 +352,14 @@ int ProcessingChain::beginBlock (int numChannels, int numSamples, const ChainSet
 {
     if (! isPrepared() || numSamples <= 0)
         return 0;
-    designFilters (settings);
+    // The designs depend on nothing else, so the same values give the same
+    // coefficients: most blocks keep the ones they have.
+    if (! designed || ! sameFilterValues (settings, designedFor))
+    {
+        designFilters (settings);
+        designedFor = settings;
+        designed = true;
+    }
     followGainStage (settings.gainStageOn);
 
     const bool on[4] { ! settings.bells[0].bypassed, ! settings.bells[1].bypassed, ! settings.bells[2].bypassed,

@@ -107,6 +107,8 @@ private:
     bool gainStageApplied = false;
     bool switchesPlaced = false; // the first block after prepare() sets them without a fade
     bool asleep = false;
+    bool designed = false;       // the filters hold the designs for `designedFor`
+    ChainSettings designedFor;
     double hostRate = 44100.0;
     SwitchFade switches[4];      // low, mid and high band, tone section
     SwitchFade hostSwitch;       // the processed signal's share against the host's bypass

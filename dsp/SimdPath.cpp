@@ -19,23 +19,40 @@ bool isAvailable (SimdPath path) noexcept
 #if defined(__GNUC__)
     usable = usable && __builtin_cpu_supports ("avx") && __builtin_cpu_supports ("fma");
 #endif
-    return usable;
+    if (path == SimdPath::fma)
+        return usable;
+
+#if KESTRUM_HAS_AVX512_LOOPS && defined(__GNUC__)
+    return usable && cpu.avx512dq && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f")
+        && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq");
+#else
+    return false;
+#endif
 }
 
 SimdPath chooseSimdPath() noexcept
 {
     if (const char* forced = std::getenv ("KESTRUM_SIMD"))
     {
-        for (const auto path : { SimdPath::sse2, SimdPath::fma })
+        for (const auto path : allSimdPaths)
             if (std::strcmp (forced, nameOf (path)) == 0 && isAvailable (path))
                 return path;
     }
-    return isAvailable (SimdPath::fma) ? SimdPath::fma : SimdPath::sse2;
+    for (const auto path : { SimdPath::avx512, SimdPath::fma })
+        if (isAvailable (path))
+            return path;
+    return SimdPath::sse2;
 }
 
 const char* nameOf (SimdPath path) noexcept
 {
-    return path == SimdPath::fma ? "fma" : "sse2";
+    switch (path)
+    {
+        case SimdPath::sse2: return "sse2";
+        case SimdPath::fma: return "fma";
+        case SimdPath::avx512: return "avx512";
+    }
+    return "sse2";
 }
 
 } // namespace kestrum

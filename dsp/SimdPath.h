@@ -1,21 +1,27 @@
 #pragma once
 
+#include <array>
+
 namespace kestrum
 {
 
 // The instruction sets the oversampled loops are compiled for. Every x86-64
-// CPU has SSE2; FMA (with AVX) is used only where the CPU reports it.
+// CPU has SSE2; FMA (with AVX) and AVX-512 are used only where the CPU and
+// the system report them. The 32-bit build has no AVX-512 loops.
 enum class SimdPath
 {
     sse2,
-    fma
+    fma,
+    avx512
 };
+
+inline constexpr std::array<SimdPath, 3> allSimdPaths { SimdPath::sse2, SimdPath::fma, SimdPath::avx512 };
 
 bool isAvailable (SimdPath path) noexcept;
 
 // The widest available path, unless KESTRUM_SIMD names another available
-// one ("sse2" or "fma"), so that each path can be measured and tested on a
-// machine that has both.
+// one ("sse2", "fma" or "avx512"), so that each path can be measured and
+// tested on a machine that has several.
 SimdPath chooseSimdPath() noexcept;
 
 const char* nameOf (SimdPath path) noexcept;

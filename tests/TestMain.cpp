@@ -1,5 +1,7 @@
 #include <juce_events/juce_events.h>
 
+#include "tests/SimdPathEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,5 +20,9 @@ int main (int argc, char** argv)
     // Processors, editors and hosted modules all need the message manager.
     const juce::ScopedJuceInitialiser_GUI framework;
     testing::InitGoogleTest (&argc, argv);
+    // Listing the tests (CTest's discovery) needs no instruction set.
+    if (! testing::GTEST_FLAG (list_tests))
+        if (const int code = kestrum::test::exitCodeForSimdPath(); code >= 0)
+            return code;
     return RUN_ALL_TESTS();
 }

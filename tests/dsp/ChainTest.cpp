@@ -321,6 +321,36 @@ TEST_F (Chain, FloatAndDoubleBuffersSoundTheSame)
     EXPECT_LT (maxDifference (audio, narrowed), 1.0e-37);
 }
 
+// The filters are designed again only when a value changes, and always after
+// a prepare (which leaves every section the identity, at a new rate too):
+// re-preparing at another rate with the same settings sounds like a new
+// instance there.
+TEST_F (Chain, ARePrepareAtAnotherRateDesignsTheFiltersAgain)
+{
+    *processor.parameters.lowBellGain = 9.0f;
+    *processor.parameters.tiltGain = -2.0f;
+    prepare (44100.0, 256);
+    auto warmUp = constant (2048, 0.0f);
+    run (warmUp);
+    prepare (96000.0, 256);
+    auto audio = noise (4096);
+    run (audio);
+
+    GainProcessor fresh;
+    *fresh.parameters.lowBellGain = 9.0f;
+    *fresh.parameters.tiltGain = -2.0f;
+    fresh.prepareToPlay (96000.0, 256);
+    auto expected = noise (4096);
+    host::processInBlocks (fresh, expected, 256);
+    // Only the saturators' drives, settled in the first instance, differ
+    // at the start; they meet within a few hundred oversampled samples.
+    double worst = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 3072; i < 4096; ++i)
+            worst = std::max (worst, std::abs (static_cast<double> (audio.getSample (ch, i)) - expected.getSample (ch, i)));
+    EXPECT_LT (worst, 1.0e-6);
+}
+
 // Flush-to-zero holds inside the block only; the host's mode comes back.
 TEST_F (Chain, LeavesTheHostThreadsFloatingPointModeAsItWas)
 {

@@ -36,6 +36,23 @@ TEST (Oversampler, HasTheFrameworksLatency)
     EXPECT_EQ (ours.latency(), 94);
 }
 
+// What a run given KESTRUM_SIMD tests is that set: an instance, in this
+// process or in the module, takes it when it is prepared; without it, the
+// widest the CPU has.
+TEST (Oversampler, PreparesOnTheInstructionSetARunNames)
+{
+    Oversampler oversampler;
+    oversampler.prepare (2, 64);
+    if (const char* named = std::getenv ("KESTRUM_SIMD"))
+    {
+        EXPECT_STREQ (nameOf (oversampler.simdPath()), named);
+    }
+    else
+    {
+        EXPECT_EQ (oversampler.simdPath(), availablePaths().back());
+    }
+}
+
 TEST (Oversampler, UpAndDownMatchTheFrameworks)
 {
     for (const auto path : availablePaths())

@@ -1,3 +1,5 @@
+#include "tests/SimdPathEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,5 +13,9 @@ int main (int argc, char** argv)
     // apart.
     setenv ("DISPLAY", ":kestrum-tests-have-no-display", 1);
     testing::InitGoogleTest (&argc, argv);
+    // Listing the tests (CTest's discovery) needs no instruction set.
+    if (! testing::GTEST_FLAG (list_tests))
+        if (const int code = kestrum::test::exitCodeForSimdPath(); code >= 0)
+            return code;
     return RUN_ALL_TESTS();
 }
