@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Biquad.h"
+
 #include <cmath>
 #include <vector>
 
@@ -45,13 +47,15 @@ struct BiquadSection
     double y1 = 0.0;
     double y2 = 0.0;
 
+    // The step as the oversampled loops run it, on one channel.
     double processSample (double x) noexcept
     {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
+        Biquad<double> section ({ b0, b1, b2, a1, a2, x1, x2, y1, y2 });
+        const double y = section.process (x);
+        x1 = section.x1;
+        x2 = section.x2;
+        y1 = section.y1;
+        y2 = section.y2;
         return y;
     }
 

@@ -1,11 +1,29 @@
 #pragma once
 
 // The oversampled loops, written once for any two-lane instruction set and
-// compiled once per set (PairKernelsSse2.cpp, PairKernelsFma.cpp). Include
-// only from those files: everything here has internal linkage, so code built
-// for the wider set can never stand in for the baseline one.
+// compiled once per set (PairKernelsSse2.cpp, PairKernelsFma.cpp,
+// PairKernelsAvx512.cpp). Include only from those files: everything here has
+// internal linkage, so code built for a wider set can never stand in for the
+// baseline one. The section and the saturator curve are the ones the scalar
+// filters run (Biquad.h, SaturatorCurve.h), on registers.
+//
+// Each variant below is kept because a benchmark row shows it pays, measured
+// on one core of the development machine (an AMD EPYC with AVX2 and FMA):
+//   - the half-band filters two outputs per step on two lanes (SSE2), against
+//     one per step: the oversampler alone at 48 kHz, 512, stereo,
+//     183 against 274 ns per frame (`oversampler` row, simd:0);
+//   - four outputs per step in four lanes (FMA and AVX-512), against two per
+//     step on two lanes: 129 against 196 ns per frame (simd:1);
+//   - the filters with every stage in and settled, two stages per four-lane
+//     register, against the two-lane skewed loop: the whole chain at 48 kHz,
+//     512, stereo, 228 against 274 ns per frame (`processBlock` row, simd:1).
+// A single remaining frame runs one output per step. The designs' tap counts
+// (30 and 20 even taps) are fixed at compile time and are even, so the sums
+// take taps in twos with no odd tail.
 
+#include "Biquad.h"
 #include "PairKernels.h"
+#include "SaturatorCurve.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -18,102 +36,16 @@ namespace kestrum
 {
 namespace
 {
-    // A second-order section held in registers for a loop, on one pair of
-    // channels or two sections side by side. Direct form I gives y = b0 x +
-    // s1, with s1 = b1 x1 + b2 x2 - a1 y1 - a2 y2 known a sample ahead, so a
-    // sample passes through the section in one multiply-add. The loop keeps
-    // s1 and, for the sample after, s2 = b2 x1 - a2 y1 (the transposed
-    // form): the same products of the same stored samples, summed in another
-    // order, so it rounds like the direct form, with two values to carry
-    // instead of four. The direct form's history (what the block after
-    // reads, with its own coefficients) is kept up to date only in the steps
-    // that `track`; every loop tracks at least each section's last two
-    // samples.
-    template <class Register>
-    struct SectionRegisters
+    // A section's lanes, in the order Biquad takes them.
+    constexpr LanePair SectionLanes::*sectionFields[9] { &SectionLanes::b0, &SectionLanes::b1, &SectionLanes::b2,
+                                                        &SectionLanes::a1, &SectionLanes::a2, &SectionLanes::x1,
+                                                        &SectionLanes::x2, &SectionLanes::y1, &SectionLanes::y2 };
+
+    // Two frames of a pair of channels in one four-lane register: the
+    // helpers the four-lane half-band and filter loops share.
+    template <class WideArch>
+    struct TwoFrames
     {
-        Register b0, b1, b2, a1, a2, x1, x2, y1, y2, s1, s2;
-
-        // From the coefficients and the direct form's history.
-        SectionRegisters (const std::array<Register, 9>& r) noexcept
-            : b0 (r[0]), b1 (r[1]), b2 (r[2]), a1 (r[3]), a2 (r[4]), x1 (r[5]), x2 (r[6]), y1 (r[7]), y2 (r[8]),
-              s1 (xsimd::fnma (a1, y1, xsimd::fnma (a2, y2, xsimd::fma (b2, x2, b1 * x1)))),
-              s2 (xsimd::fnma (a2, y1, b2 * x1))
-        {
-        }
-
-        // A section's lanes, in the order above.
-        static constexpr LanePair SectionLanes::*members[9] { &SectionLanes::b0, &SectionLanes::b1, &SectionLanes::b2,
-                                                             &SectionLanes::a1, &SectionLanes::a2, &SectionLanes::x1,
-                                                             &SectionLanes::x2, &SectionLanes::y1, &SectionLanes::y2 };
-
-        template <bool track = true>
-        Register process (const Register& x) noexcept
-        {
-            const Register y = xsimd::fma (b0, x, s1);
-            s1 = xsimd::fnma (a1, y, xsimd::fma (b1, x, s2));
-            s2 = xsimd::fnma (a2, y, b2 * x);
-            if constexpr (track)
-            {
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-            }
-            return y;
-        }
-    };
-
-    // The saturator's curve, in registers for a loop, on one pair of
-    // channels or two saturators side by side. For magnitude m, envelope
-    // e = (m / 2 + envelope - previous / 2) / 2 and weight k it is
-    //     (m - k (e - envelope)) scale / ((m - e) knee + 1),
-    // rearranged so that m enters each term once and last (e = m / 4 + c,
-    // with c known a sample ahead): the numerator and the divisor are then
-    // one multiply-add each, side by side. Its constants (k, the knee, the
-    // gains) are worked out once per block.
-    template <class Register>
-    struct SaturatorCurve
-    {
-        Register kneeSlope, magnitudeGain, envelopeGain, knee, envelope, previousMagnitude;
-
-        SaturatorCurve (const Register& transientAmount, const Register& scale, const Register& kneeA, const Register& kneeB,
-                        const Register& envelopeNow, const Register& previousMagnitudeNow) noexcept
-            : envelope (envelopeNow), previousMagnitude (previousMagnitudeNow)
-        {
-            const Register k = transientAmount / (transientAmount + Register (1.0));
-            knee = kneeA * kneeB;
-            kneeSlope = Register (0.75) * knee;
-            magnitudeGain = xsimd::fnma (Register (0.25), k, Register (1.0)) * scale;
-            envelopeGain = k * scale;
-        }
-
-        // The curve's value for x, with x's sign.
-        Register shape (const Register& x) noexcept
-        {
-            const Register half (0.5);
-            const Register c = (envelope - half * previousMagnitude) * half;
-            const Register magnitude = xsimd::abs (x);
-            const Register divisor = xsimd::fma (magnitude, kneeSlope, xsimd::fnma (c, knee, Register (1.0)));
-            const Register numerator = xsimd::fma (magnitude, magnitudeGain, (envelope - c) * envelopeGain);
-            const Register v = numerator / divisor;
-            envelope = xsimd::fma (Register (0.25), magnitude, c);
-            previousMagnitude = magnitude;
-            return xsimd::copysign (v, x);
-        }
-    };
-
-    // The half-band filters two outputs at a time on a four-lane set. After
-    // two frames are pushed, the history seen by the later output starts
-    // one frame before the earlier one's, so one four-lane load at frame j
-    // holds frame j of the later output's history next to frame j of the
-    // earlier one's: each load, add and multiply-add serves both outputs.
-    // The histories keep the two-lane loops' layout, so either may follow
-    // the other.
-    template <class Arch, class WideArch>
-    struct WideHalfBand
-    {
-        using Frame = xsimd::batch<double, Arch>;
         using Two = xsimd::batch<double, WideArch>;
         static_assert (Two::size == 4, "two frames of two channels per register");
 
@@ -130,6 +62,23 @@ namespace
         {
             return xsimd::select (xsimd::batch_bool_constant<xsimd::batch<double, WideArch>, true, true, false, false> {}, a, b);
         }
+    };
+
+    // The half-band filters two outputs at a time on a four-lane set. After
+    // two frames are pushed, the history seen by the later output starts
+    // one frame before the earlier one's, so one four-lane load at frame j
+    // holds frame j of the later output's history next to frame j of the
+    // earlier one's: each load, add and multiply-add serves both outputs.
+    // The histories keep the two-lane loops' layout, so either may follow
+    // the other.
+    template <class Arch, class WideArch>
+    struct WideHalfBand : TwoFrames<WideArch>
+    {
+        using Frame = xsimd::batch<double, Arch>;
+        using typename TwoFrames<WideArch>::Two;
+        using TwoFrames<WideArch>::load;
+        using TwoFrames<WideArch>::swapped;
+        using TwoFrames<WideArch>::firstThenSecond;
 
         // Pushes two frames, earlier then later, with one store per copy, so
         // the loads that follow read what one store wrote.
@@ -153,74 +102,15 @@ namespace
         // Lanes: the later output's frame, then the earlier one's. The two
         // frames just pushed come in a register: a load that took half its
         // data from that store would wait for the store to reach the cache.
-        template <int Taps>
-        static Two symmetricSum (const double* h, const Two& pushed, const double* taps, int count) noexcept
-        {
-            const int n = Taps > 0 ? Taps : count;
-            const int last = 2 * n - 1;
-            // Frames 1 and 2 of the later history: the earlier frame pushed,
-            // then the newest frame already in memory.
-            const Two second = firstThenSecond (swapped (pushed), swapped (load (h + 4)));
-            Two even = pushed + load (h + 2 * last);
-            even = even * Two (taps[0]);
-            Two odd = (second + load (h + 2 * (last - 1))) * Two (taps[2]);
-            int m = 2;
-            for (; m + 1 < n; m += 2)
-            {
-                even = xsimd::fma (load (h + 2 * m) + load (h + 2 * (last - m)), Two (taps[2 * m]), even);
-                odd = xsimd::fma (load (h + 2 * (m + 1)) + load (h + 2 * (last - m - 1)), Two (taps[2 * (m + 1)]), odd);
-            }
-            if (m < n)
-                even = xsimd::fma (load (h + 2 * m) + load (h + 2 * (last - m)), Two (taps[2 * m]), even);
-            return even + odd;
-        }
-
-        template <int Taps>
-        static void halfBandUpTwoAtOnce (FrameRing& history, PairTaps taps, const double* in, double* out, int pairs) noexcept
-        {
-            int position = history.position;
-            const int middle = (Taps > 0 ? Taps : taps.count) - 1;
-            const Two two (2.0), half (0.5);
-            for (int p = 0; p < pairs; ++p)
-            {
-                const Two pushed = pushTwo (history, position, load (in + 4 * p) * two);
-                const double* h = history.data + 2 * position;
-                const Two even = symmetricSum<Taps> (h, pushed, taps.taps, taps.count);
-                const Two odd = load (h + 2 * middle) * half;
-                // Frames out: even, odd of the earlier input, then of the later.
-                firstThenSecond (swapped (even), odd).store_unaligned (out + 8 * p);
-                firstThenSecond (even, swapped (odd)).store_unaligned (out + 8 * p + 4);
-            }
-            history.position = position;
-        }
-
-        template <int Taps>
-        static void halfBandDownTwoAtOnce (FrameRing& history, FrameRing& odd, PairTaps taps, const double* in, double* out, int pairs) noexcept
-        {
-            int position = history.position;
-            int oddPosition = odd.position;
-            const int n = (Taps > 0 ? Taps : taps.count) - 1;
-            const Two half (0.5);
-            for (int p = 0; p < pairs; ++p)
-            {
-                const Two first = load (in + 8 * p), second = load (in + 8 * p + 4); // even, odd, even, odd
-                const Two pushed = pushTwo (history, position, firstThenSecond (first, swapped (second)));
-                pushTwo (odd, oddPosition, firstThenSecond (swapped (first), second));
-                const Two y = symmetricSum<Taps> (history.data + 2 * position, pushed, taps.taps, taps.count);
-                swapped (xsimd::fma (load (odd.data + 2 * (oddPosition + n + 1)), half, y)).store_unaligned (out + 4 * p);
-            }
-            history.position = position;
-            odd.position = oddPosition;
-        }
-
         // Four outputs at a time: the later pair's history starts two frames
         // before the earlier pair's, so every load serves both pairs, at taps
         // two apart (the compiler keeps the shared loads in registers).
         template <int Taps>
         static void symmetricSumFour (const double* h, const Two& pushedLater, const Two& pushedEarlier, const double* taps,
-                                      int count, Two& later, Two& earlier) noexcept
+                                      Two& later, Two& earlier) noexcept
         {
-            const int n = Taps > 0 ? Taps : count;
+            static_assert (Taps % 2 == 0, "the designs have even tap counts: the sums take taps in twos");
+            constexpr int n = Taps;
             const int last = 2 * n - 1;
             // Frames q and q + 1 from the newest, and the same from the far
             // end (last - q). The later pair's tap m takes near (m) and
@@ -251,12 +141,6 @@ namespace
                 farBack2 = far0;
                 farBack1 = far1;
             }
-            if (m < n) // an odd tap count
-            {
-                const Two tap (taps[2 * m]);
-                laterEven = xsimd::fma (nearM + far (m), tap, laterEven);
-                earlierEven = xsimd::fma ((m == 0 ? pushedEarlier : near (m + 2)) + farBack2, tap, earlierEven);
-            }
             later = laterEven + laterOdd;
             earlier = earlierEven + earlierOdd;
         }
@@ -265,7 +149,7 @@ namespace
         static void halfBandUpFourAtOnce (FrameRing& history, PairTaps taps, const double* in, double* out, int quads) noexcept
         {
             int position = history.position;
-            const int middle = (Taps > 0 ? Taps : taps.count) - 1;
+            constexpr int middle = Taps - 1;
             const Two two (2.0), half (0.5);
             for (int q = 0; q < quads; ++q)
             {
@@ -273,7 +157,7 @@ namespace
                 const Two pushedLater = pushTwo (history, position, load (in + 8 * q + 4) * two);
                 const double* h = history.data + 2 * position;
                 Two evenLater, evenEarlier;
-                symmetricSumFour<Taps> (h, pushedLater, pushedEarlier, taps.taps, taps.count, evenLater, evenEarlier);
+                symmetricSumFour<Taps> (h, pushedLater, pushedEarlier, taps.taps, evenLater, evenEarlier);
                 const Two oddLater = load (h + 2 * middle) * half;
                 const Two oddEarlier = load (h + 2 * (middle + 2)) * half;
                 double* o = out + 16 * q;
@@ -290,7 +174,7 @@ namespace
         {
             int position = history.position;
             int oddPosition = odd.position;
-            const int n = (Taps > 0 ? Taps : taps.count) - 1;
+            constexpr int n = Taps - 1;
             const Two half (0.5);
             for (int q = 0; q < quads; ++q)
             {
@@ -301,7 +185,7 @@ namespace
                 pushTwo (odd, oddPosition, firstThenSecond (swapped (f0), f1));
                 pushTwo (odd, oddPosition, firstThenSecond (swapped (f2), f3));
                 Two later, earlier;
-                symmetricSumFour<Taps> (history.data + 2 * position, pushedLater, pushedEarlier, taps.taps, taps.count, later, earlier);
+                symmetricSumFour<Taps> (history.data + 2 * position, pushedLater, pushedEarlier, taps.taps, later, earlier);
                 const double* o = odd.data + 2 * oddPosition;
                 later = xsimd::fma (load (o + 2 * (n + 1)), half, later);
                 earlier = xsimd::fma (load (o + 2 * (n + 3)), half, earlier);
@@ -359,9 +243,10 @@ namespace
         // frames, and half the multiplications go. Two accumulators let
         // consecutive products overlap instead of waiting on one sum.
         template <int Taps>
-        static Frame symmetricSum (const double* h, const double* taps, int count) noexcept
+        static Frame symmetricSum (const double* h, const double* taps) noexcept
         {
-            const int n = Taps > 0 ? Taps : count;
+            static_assert (Taps % 2 == 0, "the designs have even tap counts: the sums take taps in twos");
+            constexpr int n = Taps;
             const int last = 2 * n - 1;
             Frame even (0.0), odd (0.0);
             int m = 0;
@@ -370,8 +255,6 @@ namespace
                 even = xsimd::fma (load (h + 2 * m) + load (h + 2 * (last - m)), load (taps + 2 * m), even);
                 odd = xsimd::fma (load (h + 2 * (m + 1)) + load (h + 2 * (last - m - 1)), load (taps + 2 * (m + 1)), odd);
             }
-            if (m < n)
-                even = xsimd::fma (load (h + 2 * m) + load (h + 2 * (last - m)), load (taps + 2 * m), even);
             return even + odd;
         }
 
@@ -384,11 +267,11 @@ namespace
         {
             int position = history.position;
             const Frame two (2.0), half (0.5);
-            const int middle = (Taps > 0 ? Taps : taps.count) - 1;
+            constexpr int middle = Taps - 1;
             for (int i = 0; i < frames; ++i)
             {
                 const double* h = push (history, position, load (in + 2 * i) * two);
-                store (out + 4 * i, symmetricSum<Taps> (h, taps.taps, taps.count));
+                store (out + 4 * i, symmetricSum<Taps> (h, taps.taps));
                 store (out + 4 * i + 2, load (h + 2 * middle) * half);
             }
             history.position = position;
@@ -404,12 +287,12 @@ namespace
             int position = history.position;
             int oddPosition = odd.position;
             const Frame half (0.5);
-            const int n = (Taps > 0 ? Taps : taps.count) - 1;
+            constexpr int n = Taps - 1;
             for (int i = 0; i < frames; ++i)
             {
                 const double* h = push (history, position, load (in + 4 * i));
                 const double* o = push (odd, oddPosition, load (in + 4 * i + 2));
-                const Frame y = symmetricSum<Taps> (h, taps.taps, taps.count);
+                const Frame y = symmetricSum<Taps> (h, taps.taps);
                 store (out + 2 * i, xsimd::fma (load (o + 2 * (n + 1)), half, y));
             }
             history.position = position;
@@ -422,9 +305,10 @@ namespace
         // near frame, and their far frames are shared the other way round:
         // one load serves two multiply-adds.
         template <int Taps>
-        static void pairSums (const double* h, const double* taps, int count, Frame& later, Frame& earlier) noexcept
+        static void pairSums (const double* h, const double* taps, Frame& later, Frame& earlier) noexcept
         {
-            const int n = Taps > 0 ? Taps : count;
+            static_assert (Taps % 2 == 0, "the designs have even tap counts: the sums take taps in twos");
+            constexpr int n = Taps;
             const int last = 2 * n - 1;
             auto near = [=] (int q) { return load (h + 2 * q); };
             auto far = [=] (int q) { return load (h + 2 * (last - q)); };
@@ -444,12 +328,6 @@ namespace
                 nearM = near2;
                 farBack = far1;
             }
-            if (m < n) // an odd tap count
-            {
-                const Frame tap = load (taps + 2 * m);
-                laterEven = xsimd::fma (nearM + far (m), tap, laterEven);
-                earlierEven = xsimd::fma (near (m + 1) + farBack, tap, earlierEven);
-            }
             later = laterEven + laterOdd;
             earlier = earlierEven + earlierOdd;
         }
@@ -459,13 +337,13 @@ namespace
         {
             int position = history.position;
             const Frame two (2.0), half (0.5);
-            const int middle = (Taps > 0 ? Taps : taps.count) - 1;
+            constexpr int middle = Taps - 1;
             for (int p = 0; p < pairs; ++p)
             {
                 push (history, position, load (in + 4 * p) * two);
                 const double* h = push (history, position, load (in + 4 * p + 2) * two);
                 Frame later, earlier;
-                pairSums<Taps> (h, taps.taps, taps.count, later, earlier);
+                pairSums<Taps> (h, taps.taps, later, earlier);
                 double* o = out + 8 * p;
                 store (o, earlier);
                 store (o + 2, load (h + 2 * (middle + 1)) * half);
@@ -481,7 +359,7 @@ namespace
             int position = history.position;
             int oddPosition = odd.position;
             const Frame half (0.5);
-            const int n = (Taps > 0 ? Taps : taps.count) - 1;
+            constexpr int n = Taps - 1;
             for (int p = 0; p < pairs; ++p)
             {
                 const double* frames = in + 8 * p; // even, odd, even, odd
@@ -490,7 +368,7 @@ namespace
                 push (odd, oddPosition, load (frames + 2));
                 const double* o = push (odd, oddPosition, load (frames + 6));
                 Frame later, earlier;
-                pairSums<Taps> (h, taps.taps, taps.count, later, earlier);
+                pairSums<Taps> (h, taps.taps, later, earlier);
                 store (out + 4 * p, xsimd::fma (load (o + 2 * (n + 2)), half, earlier));
                 store (out + 4 * p + 2, xsimd::fma (load (o + 2 * (n + 1)), half, later));
             }
@@ -508,11 +386,6 @@ namespace
                 in += 8 * quads;
                 out += 16 * quads;
                 frames -= 4 * quads;
-                const int pairs = frames / 2;
-                WideLoops::template halfBandUpTwoAtOnce<Taps> (history, taps, in, out, pairs);
-                in += 4 * pairs;
-                out += 8 * pairs;
-                frames -= 2 * pairs;
             }
             else
             {
@@ -535,11 +408,6 @@ namespace
                 in += 16 * quads;
                 out += 8 * quads;
                 frames -= 4 * quads;
-                const int pairs = frames / 2;
-                WideLoops::template halfBandDownTwoAtOnce<Taps> (history, odd, taps, in, out, pairs);
-                in += 8 * pairs;
-                out += 4 * pairs;
-                frames -= 2 * pairs;
             }
             else
             {
@@ -552,27 +420,24 @@ namespace
             halfBandDownFixed<Taps> (history, odd, taps, in, out, frames);
         }
 
-        // The designs in use have 30 taps (two stages each way and the first
-        // up-sampler) and 20 (the last down-sampler); a fixed count lets the
-        // compiler unroll the sum. Any other count takes the general loop.
+        // The designs have 30 even taps (every stage but the last
+        // down-sampler) or 20 (that one): a fixed count lets the compiler
+        // unroll the sums, and nothing else is ever run (see the
+        // oversampler's tests).
         static void halfBandUp (FrameRing& history, PairTaps taps, const double* in, double* out, int frames) noexcept
         {
             if (taps.count == 30)
                 halfBandUpAny<30> (history, taps, in, out, frames);
-            else if (taps.count == 20)
-                halfBandUpAny<20> (history, taps, in, out, frames);
             else
-                halfBandUpAny<0> (history, taps, in, out, frames);
+                halfBandUpAny<20> (history, taps, in, out, frames);
         }
 
         static void halfBandDown (FrameRing& history, FrameRing& odd, PairTaps taps, const double* in, double* out, int frames) noexcept
         {
             if (taps.count == 30)
                 halfBandDownAny<30> (history, odd, taps, in, out, frames);
-            else if (taps.count == 20)
-                halfBandDownAny<20> (history, odd, taps, in, out, frames);
             else
-                halfBandDownAny<0> (history, odd, taps, in, out, frames);
+                halfBandDownAny<20> (history, odd, taps, in, out, frames);
         }
 
         static void allpass (LanePair& x1Lanes, LanePair& y1Lanes, double alpha, double* frames, int count) noexcept
@@ -590,15 +455,15 @@ namespace
             store (y1Lanes, y1);
         }
 
-        struct Section : SectionRegisters<Frame>
+        struct Section : Biquad<Frame>
         {
-            explicit Section (const SectionLanes& s) noexcept : SectionRegisters<Frame> (loaded (s)) {}
+            explicit Section (const SectionLanes& s) noexcept : Biquad<Frame> (loaded (s)) {}
 
             static std::array<Frame, 9> loaded (const SectionLanes& s) noexcept
             {
                 std::array<Frame, 9> r;
                 for (size_t k = 0; k < r.size(); ++k)
-                    r[k] = load (s.*SectionRegisters<Frame>::members[k]);
+                    r[k] = load (s.*sectionFields[k]);
                 return r;
             }
 
@@ -920,23 +785,16 @@ namespace
             b = Frame::load_aligned (lanes + 2);
         }
 
-        static Two swapped (const Two& x) noexcept
-        {
-            return xsimd::swizzle (x, xsimd::batch_constant<xsimd::batch<uint64_t, WideArch>, 2, 3, 0, 1> {});
-        }
+        using Helpers = TwoFrames<WideArch>;
+        static Two swapped (const Two& x) noexcept { return Helpers::swapped (x); }
+        static Two firstThenSecond (const Two& a, const Two& b) noexcept { return Helpers::firstThenSecond (a, b); }
 
-        // The first frame of a, then the second frame of b.
-        static Two firstThenSecond (const Two& a, const Two& b) noexcept
-        {
-            return xsimd::select (xsimd::batch_bool_constant<xsimd::batch<double, WideArch>, true, true, false, false> {}, a, b);
-        }
-
-        struct Section4 : SectionRegisters<Two>
+        struct Section4 : Biquad<Two>
         {
             SectionLanes &first, &second;
 
             Section4 (SectionLanes& a, SectionLanes& b) noexcept
-                : SectionRegisters<Two> (packed (a, b)), first (a), second (b)
+                : Biquad<Two> (packed (a, b)), first (a), second (b)
             {
             }
 
@@ -944,7 +802,7 @@ namespace
             {
                 std::array<Two, 9> r;
                 for (size_t k = 0; k < r.size(); ++k)
-                    r[k] = pack (a.*SectionRegisters<Two>::members[k], b.*SectionRegisters<Two>::members[k]);
+                    r[k] = pack (a.*sectionFields[k], b.*sectionFields[k]);
                 return r;
             }
 

@@ -42,17 +42,6 @@ namespace
                 block.getChannelPointer (ch)[i] *= gain;
         }
     }
-
-    template <typename Filter>
-    void processChannels (Filter& filter, const Block& block) noexcept
-    {
-        const auto numSamples = static_cast<int> (block.getNumSamples());
-        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        {
-            auto* data = block.getChannelPointer (ch);
-            filter.process (data, data, numSamples, static_cast<int> (ch));
-        }
-    }
 } // namespace
 
 namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaturatorCurve.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -23,24 +25,16 @@ public:
         rampActive = rampLength > 0;
     }
 
+    // The curve as the oversampled loops run it, on one channel.
     double processSample (double x) noexcept
     {
         drive = driveSmoothing * drive + (1.0 - driveSmoothing) * driveTarget;
 
-        const double magnitude = std::abs (x);
-        const double e = (0.5 * magnitude + envelope - 0.5 * previousMagnitude) * 0.5;
-        const double k = transientAmount / (transientAmount + 1.0);
+        SaturatorCurve<double> curve (transientAmount, outputScale, kneeA, kneeB, envelope, previousMagnitude);
+        double u = curve.shape (x) * drive;
+        envelope = curve.envelope;
+        previousMagnitude = curve.previousMagnitude;
 
-        // The divisor never drops below 1: the old envelope is at most a
-        // quarter of the previous magnitude, so magnitude - e >= 0.
-        const double divisor = (magnitude - e) * kneeA * kneeB + 1.0;
-        const double v = (magnitude - k * (e - envelope)) * outputScale / divisor;
-        const double h = std::copysign (v, x);
-
-        envelope = e;
-        previousMagnitude = magnitude;
-
-        double u = h * drive;
         if (rampActive)
         {
             u *= static_cast<double> (rampPosition) / static_cast<double> (rampLength);

@@ -53,6 +53,15 @@ TEST (Oversampler, PreparesOnTheInstructionSetARunNames)
     }
 }
 
+// The loops are compiled for these two tap counts only.
+TEST (Oversampler, EveryHalfBandHasThirtyOrTwentyEvenTaps)
+{
+    const auto design = OversamplerDesign::make();
+    for (int s = 0; s < OversamplerDesign::numStages; ++s)
+        for (const auto* taps : { &design.up[static_cast<size_t> (s)], &design.down[static_cast<size_t> (s)] })
+            EXPECT_TRUE (taps->evenTaps.size() == 30 || taps->evenTaps.size() == 20) << "stage " << s << ": " << taps->evenTaps.size();
+}
+
 TEST (Oversampler, UpAndDownMatchTheFrameworks)
 {
     for (const auto path : availablePaths())
