@@ -7,7 +7,7 @@
 
 #include "dsp/HalfBandDesign.h"
 #include "dsp/SimdPath.h"
-#include "tools/host/BundleLoader.h"
+#include "HostedBundle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,20 +84,13 @@ void bundleVersusFloor (benchmark::State& state)
     // The module picks its instruction set when it is prepared.
     ::setenv ("KESTRUM_SIMD", kestrum::nameOf (path), 1);
     juce::String error;
-    auto instance = kestrum::host::loadBundle (juce::File (KESTRUM_BENCHMARK_BUNDLE), sampleRate, blockSize, error);
+    auto instance = kestrum::bench::everyBandOn (sampleRate, blockSize, error);
+    ::unsetenv ("KESTRUM_SIMD");
     if (instance == nullptr)
         return state.SkipWithError (error.toRawUTF8());
-    for (const auto& [id, value] : { std::pair { "lowbellgain", "4" }, { "midbellgain", "-3" }, { "highbellgain", "2" }, { "tiltgain", "1" } })
-        if (const auto set = kestrum::host::setParameterFromText (*instance, id, value); set.failed())
-            return state.SkipWithError (set.getErrorMessage().toRawUTF8());
-    instance->prepareToPlay (sampleRate, blockSize);
-    ::unsetenv ("KESTRUM_SIMD");
 
-    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
-    juce::Random random (1);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            noise.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    const auto noise = kestrum::bench::stereoNoise (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
     const double flops = flopsPerStereoFrame();

@@ -4,7 +4,7 @@
 // seconds of signal, timed in turn in each iteration so that both see the
 // same moment's load. The ratio is the figure to quote.
 
-#include "tools/host/BundleLoader.h"
+#include "HostedBundle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,32 +16,17 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int blocksInTwentySeconds = static_cast<int> (20.0 * sampleRate) / blockSize;
 
-std::unique_ptr<juce::AudioPluginInstance> everyBandOn (juce::String& error)
-{
-    auto instance = kestrum::host::loadBundle (juce::File (KESTRUM_BENCHMARK_BUNDLE), sampleRate, blockSize, error);
-    if (instance == nullptr)
-        return nullptr;
-    for (const auto& [id, value] : { std::pair { "lowbellgain", "4" }, { "midbellgain", "-3" }, { "highbellgain", "2" }, { "tiltgain", "1" } })
-        if (const auto set = kestrum::host::setParameterFromText (*instance, id, value); set.failed())
-            error = set.getErrorMessage();
-    instance->prepareToPlay (sampleRate, blockSize);
-    return error.isEmpty() ? std::move (instance) : nullptr;
-}
-
 void silenceVersusSignal (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI framework;
     juce::String error;
-    auto quiet = everyBandOn (error);
-    auto playing = everyBandOn (error);
+    auto quiet = kestrum::bench::everyBandOn (sampleRate, blockSize, error);
+    auto playing = kestrum::bench::everyBandOn (sampleRate, blockSize, error);
     if (quiet == nullptr || playing == nullptr)
         return state.SkipWithError (error.toRawUTF8());
 
-    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
-    juce::Random random (1);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            noise.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    const auto noise = kestrum::bench::stereoNoise (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
 
     juce::MidiBuffer midi;
     auto run = [&] (juce::AudioPluginInstance& instance, int blocks, bool silent) {
