@@ -46,7 +46,8 @@ double flopsPerStereoFrame()
     return 2.0 * perChannel;
 }
 
-// `count` x 96 multiply-adds on twelve independent four-wide accumulators:
+// `count` steps of twelve four-wide multiply-adds (96 flops) on independent
+// accumulators:
 // enough in flight to keep both of the CPU's FMA pipes busy.
 __attribute__ ((target ("avx2,fma"))) double fmaThroughputLoop (long count)
 {

@@ -7,6 +7,7 @@
 
 set(KESTRUM_SOURCES
     dsp/BellFilter.cpp
+    dsp/BiquadSection.cpp
     dsp/HalfBandDesign.cpp
     dsp/HighPassFilter.cpp
     dsp/LowPassFilter.cpp
@@ -16,7 +17,9 @@ set(KESTRUM_SOURCES
     dsp/PairKernelsFma.cpp
     dsp/PairKernelsSse2.cpp
     dsp/ProcessingChain.cpp
+    dsp/Saturator.cpp
     dsp/SimdPath.cpp
+    dsp/SwitchFade.cpp
     dsp/TiltFilter.cpp
     editor/ArtworkStore.cpp
     editor/BackgroundComponent.cpp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <xsimd/xsimd.hpp>
+
 #include <array>
 
 namespace kestrum
@@ -7,14 +9,29 @@ namespace kestrum
 // Everything here has internal linkage: the FMA and AVX-512 builds of the
 // oversampled loops instantiate these for their own register types, and an
 // instance compiled for a wider set must never stand in for the baseline.
+// Functions with external linkage that use them are defined out of line in
+// baseline files (BiquadSection.cpp, Saturator.cpp).
 namespace
 {
-    // a x b + c, and c - a x b: plain arithmetic for any register type (the
-    // builds for sets with fused multiply-adds fuse them).
+    // a x b + c, and c - a x b: on SIMD registers the set's own multiply-add
+    // (fused where the set has one), so the product that is fused is fixed
+    // by the code, not left to the compiler; on one channel plain arithmetic.
     template <class V>
     inline V mulAdd (const V& a, const V& b, const V& c) noexcept { return a * b + c; }
     template <class V>
     inline V negMulAdd (const V& a, const V& b, const V& c) noexcept { return c - a * b; }
+    template <class T, class Arch>
+    inline xsimd::batch<T, Arch> mulAdd (const xsimd::batch<T, Arch>& a, const xsimd::batch<T, Arch>& b,
+                                         const xsimd::batch<T, Arch>& c) noexcept
+    {
+        return xsimd::fma (a, b, c);
+    }
+    template <class T, class Arch>
+    inline xsimd::batch<T, Arch> negMulAdd (const xsimd::batch<T, Arch>& a, const xsimd::batch<T, Arch>& b,
+                                            const xsimd::batch<T, Arch>& c) noexcept
+    {
+        return xsimd::fnma (a, b, c);
+    }
 
     // One second-order section on a register of any width: plain `double`
     // for one channel (the scalar reference), or a SIMD register holding a

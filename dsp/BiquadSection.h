@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Biquad.h"
-
 #include <cmath>
 #include <vector>
 
@@ -48,16 +46,7 @@ struct BiquadSection
     double y2 = 0.0;
 
     // The step as the oversampled loops run it, on one channel.
-    double processSample (double x) noexcept
-    {
-        Biquad<double> section ({ b0, b1, b2, a1, a2, x1, x2, y1, y2 });
-        const double y = section.process (x);
-        x1 = section.x1;
-        x2 = section.x2;
-        y1 = section.y1;
-        y2 = section.y2;
-        return y;
-    }
+    double processSample (double x) noexcept;
 
     void setCoefficients (const BiquadCoefficients& c) noexcept
     {

@@ -17,7 +17,7 @@
 //   - the filters with every stage in and settled, two stages per four-lane
 //     register, against the two-lane skewed loop: the whole chain at 48 kHz,
 //     512, stereo, 228 against 274 ns per frame (`processBlock` row, simd:1).
-// A single remaining frame runs one output per step. The designs' tap counts
+// Frames left over after the last full step run one output per step. The designs' tap counts
 // (30 and 20 even taps) are fixed at compile time and are even, so the sums
 // take taps in twos with no odd tail.
 

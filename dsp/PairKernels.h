@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimdPath.h"
+#include "SwitchFade.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -30,80 +31,6 @@ struct SaturatorLanes
     int32_t rampPosition[2] { 0, 0 };
     int32_t rampLength[2] { 0, 0 };
     bool rampActive[2] { false, false };
-};
-
-// A switch that brings a stage in or takes it out: the stage's share of the
-// output crosses between 0 (its input passes) and 1 (its output does) along
-// a cubic with flat ends (a smoothstep from rest), which keeps the crossing
-// free of clicks. A stage switched out keeps running, so a fade in starts
-// from its real state.
-struct SwitchFade
-{
-    bool on = true;       // where the switch stands, and so where the fade ends
-    int32_t position = 0; // samples into the fade
-    int32_t length = 0;   // position == length: no fade in progress
-    double from = 1.0;    // the share where the fade began
-    double slope = 0.0;   // ... and how fast it was moving then, per sample
-
-    bool fading() const noexcept { return position < length; }
-
-    // The stage's share for the next sample; then one sample on.
-    double next() noexcept
-    {
-        if (position >= length)
-            return on ? 1.0 : 0.0;
-        const double share = shareAt (position++);
-        return share < 0.0 ? 0.0 : (share > 1.0 ? 1.0 : share);
-    }
-
-    // A flip during a fade turns it round from where the share stands,
-    // moving as it moves, so neither the share nor its slope jumps.
-    void flip (bool nowOn, int32_t fadeLength) noexcept
-    {
-        if (nowOn == on)
-            return;
-        double share = on ? 1.0 : 0.0, moving = 0.0;
-        if (fading())
-        {
-            share = shareAt (position);
-            moving = slopeAt (position);
-        }
-        on = nowOn;
-        from = share;
-        slope = moving;
-        position = 0;
-        length = fadeLength;
-    }
-
-    // Straight to where the switch stands, as after preparing.
-    void settle (bool nowOn) noexcept
-    {
-        on = nowOn;
-        from = on ? 1.0 : 0.0;
-        slope = 0.0;
-        position = length = 0;
-    }
-
-private:
-    // The cubic through (0, from) with the given slope to (1, target) at
-    // rest, at sample p of the fade.
-    double shareAt (int32_t p) const noexcept
-    {
-        const double t = static_cast<double> (p) / static_cast<double> (length);
-        const double to = on ? 1.0 : 0.0;
-        const double rise = t * t * (3.0 - 2.0 * t);
-        const double carry = t * (1.0 - t) * (1.0 - t) * slope * static_cast<double> (length);
-        return from + (to - from) * rise + carry;
-    }
-
-    double slopeAt (int32_t p) const noexcept
-    {
-        const double t = static_cast<double> (p) / static_cast<double> (length);
-        const double to = on ? 1.0 : 0.0;
-        const double rise = 6.0 * t * (1.0 - t);
-        const double carry = (1.0 - t) * (1.0 - 3.0 * t) * slope * static_cast<double> (length);
-        return ((to - from) * rise + carry) / static_cast<double> (length);
-    }
 };
 
 // Everything the filters at the oversampled rate need for one pair of

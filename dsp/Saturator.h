@@ -1,7 +1,5 @@
 #pragma once
 
-#include "SaturatorCurve.h"
-
 #include <cmath>
 #include <cstdint>
 
@@ -26,23 +24,7 @@ public:
     }
 
     // The curve as the oversampled loops run it, on one channel.
-    double processSample (double x) noexcept
-    {
-        drive = driveSmoothing * drive + (1.0 - driveSmoothing) * driveTarget;
-
-        SaturatorCurve<double> curve (transientAmount, outputScale, kneeA, kneeB, envelope, previousMagnitude);
-        double u = curve.shape (x) * drive;
-        envelope = curve.envelope;
-        previousMagnitude = curve.previousMagnitude;
-
-        if (rampActive)
-        {
-            u *= static_cast<double> (rampPosition) / static_cast<double> (rampLength);
-            if (++rampPosition >= rampLength)
-                rampActive = false;
-        }
-        return u;
-    }
+    double processSample (double x) noexcept;
 
     // Forgets the signal-dependent state (after a non-finite sample).
     void clearSignalState() noexcept

@@ -57,7 +57,9 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
 
     for (const auto& look : knobLooks)
         if (auto* parameter = processor.parameters.continuous (look.id))
-            knobs.push_back (makeFaceplateKnob (*parameter));
+            if (auto knob = makeFaceplateKnob (*parameter))
+                knobs.push_back (std::move (knob));
+    jassert (knobs.size() == knobLooks.size());
 
     for (auto& knobPointer : knobs)
     {
@@ -95,7 +97,7 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
     juce::Button* columnButtons[] = { &processor.lowBellLED, &processor.midBellLED, &processor.highBellLED, &processor.toneLED };
     for (size_t column = 0; column < 4; ++column)
     {
-        for (size_t row = 0; row < 3; ++row)
+        for (size_t row = 0; row < 3 && 3 * column + row < knobs.size(); ++row)
             knobs[3 * column + row]->setExplicitFocusOrder (++order);
         columnButtons[column]->setExplicitFocusOrder (++order);
     }

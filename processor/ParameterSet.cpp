@@ -43,6 +43,12 @@ ParameterSet ParameterSet::createAndRegister (juce::AudioProcessor& processor)
     set.highBellBypass = set.toggle ("highbellBypass");
     set.toneBypass = set.toggle ("toneBypass");
     set.gainStageOn = set.toggle ("gainstageOn");
+    for (const auto* bound : { set.lowBellFrequency, set.lowBellGain, set.lowBellBandwidth, set.midBellFrequency, set.midBellGain,
+                               set.midBellBandwidth, set.highBellFrequency, set.highBellGain, set.highBellBandwidth,
+                               set.highPassCutoff, set.lowPassCutoff, set.tiltGain })
+        jassertquiet (bound != nullptr);
+    for (const auto* bound : { set.lowBellBypass, set.midBellBypass, set.highBellBypass, set.toneBypass, set.gainStageOn })
+        jassertquiet (bound != nullptr);
     return set;
 }
 

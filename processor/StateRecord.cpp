@@ -30,10 +30,12 @@ void apply (const ParameterSet& parameters, const void* data, size_t numBytes)
 
     for (size_t i = 0; i < fields.switches.size(); ++i)
     {
-        auto& parameter = *parameters.switchesInTableOrder[i];
-        const bool isGainStage = &parameter == parameters.gainStageOn;
-        if (! fields.switches[i].has_value() && ! isGainStage)
+        // A byte that every record has carried (the gain stage's) counts as
+        // off when missing; the later bypass bytes leave their switch alone.
+        const bool inEveryRecord = switchParameters[i].recordByte < record::legacySize;
+        if (! fields.switches[i].has_value() && ! inEveryRecord)
             continue;
+        auto& parameter = *parameters.switchesInTableOrder[i];
         const bool on = fields.switches[i].value_or (0) != 0;
         if (parameter.get() != on)
             parameter.setValueNotifyingHost (on ? 1.0f : 0.0f);

@@ -77,6 +77,32 @@ TEST (GoldenResponse, EveryFilterMatchesItsFormulasInDecibels)
     }
 }
 
+// The section's step, however the loops arrange its sums, is direct form I:
+// y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, written out here on its own.
+TEST (GoldenResponse, TheSectionStepIsDirectFormOne)
+{
+    juce::Random random (9);
+    for (int trial = 0; trial < 20; ++trial)
+    {
+        // Poles inside the unit circle, any zeros.
+        const double radius = 0.5 + 0.49 * random.nextDouble(), angle = juce::MathConstants<double>::pi * random.nextDouble();
+        BiquadSection section;
+        section.setCoefficients ({ 2.0 * random.nextDouble() - 1.0, 2.0 * random.nextDouble() - 1.0, 2.0 * random.nextDouble() - 1.0,
+                                   -2.0 * radius * std::cos (angle), radius * radius });
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        for (int i = 0; i < 500; ++i)
+        {
+            const double x = i == 0 ? 1.0 : (i < 250 ? 0.0 : 2.0 * random.nextDouble() - 1.0);
+            const double y = section.b0 * x + section.b1 * x1 + section.b2 * x2 - section.a1 * y1 - section.a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            ASSERT_NEAR (section.processSample (x), y, 1.0e-12 * std::max (1.0, std::abs (y))) << "trial " << trial << ", sample " << i;
+        }
+    }
+}
+
 TEST (GoldenResponse, TheSaturatorsStepResponseMatchesItsFormula)
 {
     for (const bool fadingIn : { false, true })

@@ -37,8 +37,8 @@ TEST (Oversampler, HasTheFrameworksLatency)
 }
 
 // What a run given KESTRUM_SIMD tests is that set: an instance, in this
-// process or in the module, takes it when it is prepared; without it, the
-// widest the CPU has.
+// process or in the module, takes it when it is prepared; without it, AVX +
+// FMA where the CPU has it.
 TEST (Oversampler, PreparesOnTheInstructionSetARunNames)
 {
     Oversampler oversampler;
@@ -49,7 +49,7 @@ TEST (Oversampler, PreparesOnTheInstructionSetARunNames)
     }
     else
     {
-        EXPECT_EQ (oversampler.simdPath(), availablePaths().back());
+        EXPECT_EQ (oversampler.simdPath(), isAvailable (SimdPath::fma) ? SimdPath::fma : SimdPath::sse2);
     }
 }
 

@@ -93,8 +93,9 @@ TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
                 for (int ch = 0; ch < c.channels; ++ch)
                     a.setSample (ch, i, segment.silent ? 0.0 : 0.4 * (2.0 * random.nextDouble() - 1.0));
             b.makeCopyOf (a);
-            // The chain in double precision, as the processor runs it for
-            // each block, so the comparison is not limited by float output.
+            // The chain in double precision with the processor's settings
+            // for each block, so the comparison is not limited by float
+            // output.
             const bool bypassNow = c.hostBypassesSilence && segment.silent;
             sleeper.chain.process (a, sleeper.currentSettings(), bypassNow);
             awake.chain.process (b, awake.currentSettings(), bypassNow);

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The objects built for wider instruction sets (the FMA and AVX-512 loops)
+# may define nothing with external linkage but their table accessor: any
+# other such symbol (an inline function or template instance they happened
+# to compile) could be the copy the linker keeps for every caller, and the
+# baseline code would then run wider instructions than the CPU may have.
+# Usage: wide-objects-check.sh LIBRARY
+set -euo pipefail
+library=$1
+listing=$(nm -C --defined-only --extern-only "$library")
+status=0
+found=0
+for object in PairKernelsFma PairKernelsAvx512; do
+  symbols=$(awk -v member="$object.cpp.o:" '$0 == member { inside = 1; next } /\.o:$/ { inside = 0 } inside && NF >= 3' <<< "$listing")
+  [ -n "$symbols" ] || continue
+  found=$((found + 1))
+  extra=$(grep -v -E 'kestrum::detail::(fma|avx512)Kernels\(\)$' <<< "$symbols" || true)
+  if [ -n "$extra" ]; then
+    echo "$object defines more than its accessor:"
+    echo "$extra"
+    status=1
+  fi
+done
+if [ "$found" -eq 0 ]; then
+  echo "no wide object found in $library"
+  exit 1
+fi
+[ "$status" -eq 0 ] && echo "$found wide objects define only their accessor"
+exit $status
