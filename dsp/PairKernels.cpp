@@ -3,6 +3,11 @@
 namespace kestrum
 {
 
+bool FilterLanes::anyFading() const noexcept
+{
+    return switches[0].fading() || switches[1].fading() || switches[2].fading() || switches[3].fading();
+}
+
 const PairKernels& pairKernels (SimdPath path) noexcept
 {
     if (! isAvailable (path))

@@ -43,10 +43,7 @@ struct FilterLanes
     SaturatorLanes lowPassSaturator;
     SwitchFade switches[4]; // low, mid and high band, tone section
 
-    bool anyFading() const noexcept
-    {
-        return switches[0].fading() || switches[1].fading() || switches[2].fading() || switches[3].fading();
-    }
+    bool anyFading() const noexcept; // defined in baseline code, like SwitchFade's arithmetic
 };
 
 // A half-band filter's history of interleaved frames, stored twice over

@@ -4,6 +4,9 @@
 # other such symbol (an inline function or template instance they happened
 # to compile) could be the copy the linker keeps for every caller, and the
 # baseline code would then run wider instructions than the CPU may have.
+# Allowed besides: type descriptions (data, which a sanitizer build adds)
+# and code for the wide register types themselves, which only wide code can
+# call.
 # Usage: wide-objects-check.sh LIBRARY
 set -euo pipefail
 library=$1
@@ -14,7 +17,7 @@ for object in PairKernelsFma PairKernelsAvx512; do
   symbols=$(awk -v member="$object.cpp.o:" '$0 == member { inside = 1; next } /\.o:$/ { inside = 0 } inside && NF >= 3' <<< "$listing")
   [ -n "$symbols" ] || continue
   found=$((found + 1))
-  extra=$(grep -v -E 'kestrum::detail::(fma|avx512)Kernels\(\)$' <<< "$symbols" || true)
+  extra=$(grep -v -E 'kestrum::detail::(fma|avx512)Kernels\(\)$| typeinfo |^[0-9a-f]+ [A-Za-z] xsimd::[a-z_]+<[^<>]*, xsimd::(fma3<xsimd::avx2?>|avx512[a-z]*)' <<< "$symbols" || true)
   if [ -n "$extra" ]; then
     echo "$object defines more than its accessor:"
     echo "$extra"
