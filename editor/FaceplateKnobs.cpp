@@ -27,7 +27,9 @@ std::unique_ptr<RotaryKnob> makeFaceplateKnob (juce::AudioParameterFloat& parame
     };
     const KnobStyle style { row->knobStep, look->velocityMode, look->velocityOffset, look->decimalPlaces,
                             look->oneDecimalReadout, row->unit };
-    return std::make_unique<RotaryKnob> (style, pictures, parameter);
+    auto knob = std::make_unique<RotaryKnob> (style, pictures, parameter);
+    knob->setName (look->name);
+    return knob;
 }
 
 } // namespace kestrum

@@ -3,8 +3,8 @@
 #include "FaceplateLayout.h"
 
 #include "ArtworkStore.h"
-#include "VisibleFocusTraverser.h"
 #include "FaceplateKnobs.h"
+#include "VisibleFocusTraverser.h"
 #include "processor/GainProcessor.h"
 
 #include <array>
