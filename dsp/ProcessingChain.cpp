@@ -42,10 +42,7 @@ namespace
                 block.getChannelPointer (ch)[i] *= gain;
         }
     }
-} // namespace
 
-namespace
-{
     // Every value a filter design reads (a NaN never equals itself, so a
     // NaN setting is designed again each block, as it would be anyway).
     bool sameFilterValues (const ChainSettings& a, const ChainSettings& b) noexcept

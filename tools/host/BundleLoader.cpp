@@ -3,7 +3,6 @@
 #include "DecimalText.h"
 #include "FactoryReader.h"
 
-
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
