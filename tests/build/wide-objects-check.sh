@@ -4,9 +4,10 @@
 # other such symbol (an inline function or template instance they happened
 # to compile) could be the copy the linker keeps for every caller, and the
 # baseline code would then run wider instructions than the CPU may have.
-# Allowed besides: type descriptions (data, which a sanitizer build adds)
-# and code for the wide register types themselves, which only wide code can
-# call.
+# Only code counts (nm's T, W and i: data such as type descriptions or the
+# exception personality's reference cannot run); allowed besides the
+# accessor is code for the wide register types themselves, which only wide
+# code can call.
 # Usage: wide-objects-check.sh LIBRARY
 set -euo pipefail
 library=$1
@@ -14,10 +15,10 @@ listing=$(nm -C --defined-only --extern-only "$library")
 status=0
 found=0
 for object in PairKernelsFma PairKernelsAvx512; do
-  symbols=$(awk -v member="$object.cpp.o:" '$0 == member { inside = 1; next } /\.o:$/ { inside = 0 } inside && NF >= 3' <<< "$listing")
+  symbols=$(awk -v member="$object.cpp.o:" '$0 == member { inside = 1; next } /\.o:$/ { inside = 0 } inside && NF >= 3 && ($2 == "T" || $2 == "W" || $2 == "i")' <<< "$listing")
   [ -n "$symbols" ] || continue
   found=$((found + 1))
-  extra=$(grep -v -E 'kestrum::detail::(fma|avx512)Kernels\(\)$| typeinfo |^[0-9a-f]+ [A-Za-z] xsimd::[a-z_]+<[^<>]*, xsimd::(fma3<xsimd::avx2?>|avx512[a-z]*)' <<< "$symbols" || true)
+  extra=$(grep -v -E 'kestrum::detail::(fma|avx512)Kernels\(\)$|^[0-9a-f]+ [A-Za-z] xsimd::[a-z_]+<[^<>]*, xsimd::(fma3<xsimd::avx2?>|avx512[a-z]*)' <<< "$symbols" || true)
   if [ -n "$extra" ]; then
     echo "$object defines more than its accessor:"
     echo "$extra"
