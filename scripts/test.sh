@@ -63,9 +63,12 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 echo "== Release"
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 # One X server for all the Wine runs of a module's tests, so that the
-# prefix's background processes keep theirs until the end.
+# prefix's background processes keep theirs until the end. Wine now and then
+# fails to start a program at all under load ("ShellExecuteEx failed:
+# Internal error", before the test's first line): a test that fails is run
+# once more, and one that fails twice fails the run.
 for arch in x86_64 i686; do
-  "${xvfb[@]}" ctest --test-dir "$root/build-windows/$arch" --output-on-failure -j"$jobs"
+  "${xvfb[@]}" ctest --test-dir "$root/build-windows/$arch" --output-on-failure -j"$jobs" --repeat until-pass:2
 done
 
 echo "== pluginval"
