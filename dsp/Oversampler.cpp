@@ -1,15 +1,18 @@
 #include "Oversampler.h"
 
+#include <cstring>
+
 namespace kestrum
 {
 namespace
 {
-    // Each tap twice, once per lane, so a tap loads as one register.
-    std::vector<double> doubled (const HalfBandTaps& taps)
+    // Each tap twice, once per lane, so a tap loads as one register, and
+    // scaled by `gain`.
+    std::vector<double> doubled (const HalfBandTaps& taps, double gain)
     {
         std::vector<double> out;
         for (const double tap : taps.evenTaps)
-            out.insert (out.end(), { tap, tap });
+            out.insert (out.end(), { gain * tap, gain * tap });
         return out;
     }
 
@@ -26,8 +29,10 @@ void Oversampler::prepare (int numChannels, int maximumBlockSize)
     design = OversamplerDesign::make();
     for (int s = 0; s < stages; ++s)
     {
-        upTaps[s] = doubled (design.up[s]);
-        downTaps[s] = doubled (design.down[s]);
+        // The up-samplers' even taps make up for the zero-stuffing (see
+        // HalfBandStep::up).
+        upTaps[s] = doubled (design.up[s], 2.0);
+        downTaps[s] = doubled (design.down[s], 1.0);
     }
 
     // The first-order Thiran allpass for a delay d in [0.618, 1.618).
@@ -38,41 +43,40 @@ void Oversampler::prepare (int numChannels, int maximumBlockSize)
     pairs.assign (static_cast<size_t> ((juce::jmax (1, numChannels) + 1) / 2), Pair {});
     for (auto& pair : pairs)
     {
-        // History lengths in frames: 2 (n + 1) for each filter and n + 2
-        // for the down-samplers' odd phase, plus three so that four frames
-        // can be pushed while the oldest output's history is still whole
-        // (the loops that compute four outputs at once need it); all stored
-        // twice over.
-        auto filterLength = [] (const HalfBandTaps& t) { return 2 * static_cast<int> (t.evenTaps.size()) + 3; };
-        auto oddLength = [] (const HalfBandTaps& t) { return static_cast<int> (t.evenTaps.size()) + 4; };
-        int total = 0;
+        // Each filter keeps the 2 n - 1 input frames before a block that an
+        // output's sum reaches back to (n even taps), and each down-sampler's
+        // odd phase the n frames its delay reaches back to. Every block has
+        // one spare frame after it: the filters read two frames at a time.
+        auto evenHistory = [] (const HalfBandTaps& t) { return 2 * static_cast<int> (t.evenTaps.size()) - 1; };
+        auto oddHistory = [] (const HalfBandTaps& t) { return static_cast<int> (t.evenTaps.size()); };
+        auto blockFrames = [this] (int s) { return (maximumBlock << s) + 1; };
+        int total = blockFrames (stages);
         for (int s = 0; s < stages; ++s)
-            total += 2 * (filterLength (design.up[s]) + filterLength (design.down[s]) + oddLength (design.down[s]));
-        // One spare frame after each rate's buffer: the filters read two
-        // frames at a time.
-        for (int s = 0; s <= stages; ++s)
-            total += (maximumBlock << s) + 1;
+            total += evenHistory (design.up[s]) + evenHistory (design.down[s]) + oddHistory (design.down[s]) + 3 * blockFrames (s);
         pair.storage.assign (static_cast<size_t> (2 * total), 0.0);
 
         double* next = pair.storage.data();
-        auto take = [&next] (FrameRing& ring, int length) {
-            ring = { next, length, 0 };
-            next += 4 * length;
+        auto take = [&next] (FrameHistory& history, int length, int block) {
+            history = { next, length };
+            next += 2 * (length + block);
         };
         for (int s = 0; s < stages; ++s)
         {
-            take (pair.upHistory[s], filterLength (design.up[s]));
-            take (pair.downHistory[s], filterLength (design.down[s]));
-            take (pair.downOdd[s], oddLength (design.down[s]));
+            take (pair.upInput[s], evenHistory (design.up[s]), blockFrames (s));
+            pair.rate[s] = pair.upInput[s].data + 2 * pair.upInput[s].length;
+            take (pair.downEven[s], evenHistory (design.down[s]), blockFrames (s));
+            take (pair.downOdd[s], oddHistory (design.down[s]), blockFrames (s));
         }
-        for (int s = 0; s <= stages; ++s)
-        {
-            pair.rate[s] = next;
-            next += 2 * ((maximumBlock << s) + 1);
-        }
+        pair.rate[stages] = next;
     }
     useSimdPath (chooseSimdPath());
     reset();
+}
+
+void Oversampler::keepNewest (FrameHistory& history, int frames) noexcept
+{
+    // The history and the block may overlap when the block is shorter.
+    std::memmove (history.data, history.data + 2 * frames, sizeof (double) * 2 * static_cast<size_t> (history.length));
 }
 
 void Oversampler::useSimdPath (SimdPath newPath) noexcept
@@ -93,11 +97,7 @@ void Oversampler::resetChannel (int channel) noexcept
         return;
     auto& pair = pairs[static_cast<size_t> (channel / 2)];
     const int lane = channel % 2;
-    for (int s = 0; s < OversamplerDesign::numStages; ++s)
-    {
-        for (auto* ring : { &pair.upHistory[s], &pair.downHistory[s], &pair.downOdd[s] })
-            ring->clear (lane); // the positions are the partner's too
-    }
+    Pair::forEachHistory (pair, [lane] (FrameHistory& history) { clearLane (history.data, history.length, lane); });
     pair.allpassX1.lane[lane] = 0.0;
     pair.allpassY1.lane[lane] = 0.0;
 }
@@ -108,10 +108,10 @@ double Oversampler::signalLevel() const noexcept
     auto include = [&level] (double x) { level = std::max (level, std::abs (x)); };
     for (const auto& pair : pairs)
     {
-        for (int s = 0; s < OversamplerDesign::numStages; ++s)
-            for (const auto* ring : { &pair.upHistory[s], &pair.downHistory[s], &pair.downOdd[s] })
-                for (int i = 0; i < 4 * ring->length; ++i)
-                    include (ring->data[i]);
+        Pair::forEachHistory (pair, [&include] (const FrameHistory& history) {
+            for (int i = 0; i < 2 * history.length; ++i)
+                include (history.data[i]);
+        });
         for (int lane = 0; lane < 2; ++lane)
         {
             include (pair.allpassX1.lane[lane]);
@@ -143,7 +143,10 @@ void Oversampler::up (const juce::dsp::AudioBlock<const double>& block) noexcept
             }
         }
         for (int s = 0; s < OversamplerDesign::numStages; ++s)
-            kernels->halfBandUp (pair.upHistory[s], tapsOf (upTaps[s]), pair.rate[s], pair.rate[s + 1], numSamples << s);
+        {
+            kernels->halfBandUp (pair.upInput[s], tapsOf (upTaps[s]), pair.rate[s + 1], numSamples << s);
+            keepNewest (pair.upInput[s], numSamples << s);
+        }
     }
 }
 
@@ -155,8 +158,12 @@ void Oversampler::down (const juce::dsp::AudioBlock<double>& block) noexcept
     {
         auto& pair = pairs[static_cast<size_t> (p)];
         for (int s = OversamplerDesign::numStages - 1; s >= 0; --s)
-            kernels->halfBandDown (pair.downHistory[s], pair.downOdd[s], tapsOf (downTaps[s]), pair.rate[s + 1], pair.rate[s],
+        {
+            kernels->halfBandDown (pair.downEven[s], pair.downOdd[s], tapsOf (downTaps[s]), pair.rate[s + 1], pair.rate[s],
                                    numSamples << s);
+            keepNewest (pair.downEven[s], numSamples << s);
+            keepNewest (pair.downOdd[s], numSamples << s);
+        }
         if (design.fractionalDelay > 0.0)
             kernels->allpass (pair.allpassX1, pair.allpassY1, allpassAlpha, pair.rate[0], numSamples);
 

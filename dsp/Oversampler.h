@@ -56,10 +56,20 @@ private:
     struct Pair
     {
         std::vector<double> storage;
-        FrameRing upHistory[OversamplerDesign::numStages];
-        FrameRing downHistory[OversamplerDesign::numStages];
-        FrameRing downOdd[OversamplerDesign::numStages];
+        // The up-samplers read rate[s], which is upInput[s]'s block.
+        FrameHistory upInput[OversamplerDesign::numStages];
+        FrameHistory downEven[OversamplerDesign::numStages];
+        FrameHistory downOdd[OversamplerDesign::numStages];
         double* rate[OversamplerDesign::numStages + 1] {}; // host, 2x, 4x, 8x frames
+
+        // Pair or const Pair.
+        template <class Self, class Visit>
+        static void forEachHistory (Self& pair, Visit&& visit)
+        {
+            for (int s = 0; s < OversamplerDesign::numStages; ++s)
+                for (auto* history : { &pair.upInput[s], &pair.downEven[s], &pair.downOdd[s] })
+                    visit (*history);
+        }
         LanePair allpassX1, allpassY1;
     };
 
@@ -67,6 +77,9 @@ private:
     {
         return { doubled.data(), static_cast<int> (doubled.size() / 2) };
     }
+
+    // After a block of `frames`, the newest frames move to the front.
+    static void keepNewest (FrameHistory& history, int frames) noexcept;
 
     OversamplerDesign design;
     std::vector<double> upTaps[OversamplerDesign::numStages], downTaps[OversamplerDesign::numStages];

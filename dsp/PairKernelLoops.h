@@ -8,18 +8,25 @@
 // filters run (Biquad.h, SaturatorCurve.h), on registers.
 //
 // Each variant below is kept because a benchmark row shows it pays, measured
-// on one core of the development machine (an AMD EPYC with AVX2 and FMA):
-//   - the half-band filters two outputs per step on two lanes (SSE2), against
-//     one per step: the oversampler alone at 48 kHz, 512, stereo,
-//     183 against 274 ns per frame (`oversampler` row, simd:0);
-//   - four outputs per step in four lanes (FMA and AVX-512), against two per
-//     step on two lanes: 129 against 196 ns per frame (simd:1);
+// on one core of the development machine (an AMD EPYC with AVX2 and FMA),
+// the oversampler alone at 48 kHz, 512, stereo (`oversampler` row), in ns
+// per frame, SSE2 (simd:0) and FMA (simd:1):
+//   - the half-band filters read their input where it lies, the history
+//     kept in front of the block: no frame is stored per sample, and no
+//     load waits on a store;
+//   - two registers of outputs per step, sharing their loads, against one:
+//     153 against 262 (SSE2), 78 against 131 (FMA);
+//   - two frames to a four-lane register on FMA and AVX-512, against one to
+//     a two-lane register: 80 against 134;
+//   - the sum over the taps as a loop, not unrolled: 153 against 332 (SSE2,
+//     whose 16 registers cannot hold an unrolled sum's shared frames), 78
+//     against 88 (FMA);
 //   - the filters with every stage in and settled, two stages per four-lane
 //     register, against the two-lane skewed loop: the whole chain at 48 kHz,
-//     512, stereo, 228 against 274 ns per frame (`processBlock` row, simd:1).
-// Frames left over after the last full step run one output per step. The designs' tap counts
-// (30 and 20 even taps) are fixed at compile time and are even, so the sums
-// take taps in twos with no odd tail.
+//     512, stereo, 228 against 274 (`processBlock` row, FMA).
+// Frames left over after the last full step run one to a two-lane register.
+// The designs' tap counts (30 and 20 even taps) are fixed at compile time and
+// are even, so the sums take taps in twos with no odd tail.
 
 #include "Biquad.h"
 #include "PairKernels.h"
@@ -41,176 +48,175 @@ namespace
                                                         &SectionLanes::a1, &SectionLanes::a2, &SectionLanes::x1,
                                                         &SectionLanes::x2, &SectionLanes::y1, &SectionLanes::y2 };
 
-    // Two frames of a pair of channels in one four-lane register: the
-    // helpers the four-lane half-band and filter loops share.
-    template <class WideArch>
-    struct TwoFrames
+    // Frames of a pair of channels, one (two lanes) or two (four lanes) to
+    // a register, in the order they are stored.
+    template <class V>
+    struct FrameRegister
     {
-        using Two = xsimd::batch<double, WideArch>;
-        static_assert (Two::size == 4, "two frames of two channels per register");
+        static constexpr int frames = static_cast<int> (V::size) / 2;
+        static_assert (frames == 1 || frames == 2, "one or two frames of two channels per register");
 
-        static Two load (const double* p) noexcept { return Two::load_unaligned (p); }
+        static V load (const double* p) noexcept { return V::load_unaligned (p); }
 
-        // Swaps the two frames of a register.
-        static Two swapped (const Two& x) noexcept
+        // Tap m of a design stored once per lane, in every lane.
+        static V tap (const double* doubledTaps, int m) noexcept
         {
-            return xsimd::swizzle (x, xsimd::batch_constant<xsimd::batch<uint64_t, WideArch>, 2, 3, 0, 1> {});
+            if constexpr (frames == 1)
+                return V::load_unaligned (doubledTaps + 2 * m);
+            else
+                return V (doubledTaps[2 * m]);
         }
 
-        // The first frame of a, then the second frame of b.
-        static Two firstThenSecond (const Two& a, const Two& b) noexcept
+        // a's frames and b's in turn: a0 b0 a1 b1.
+        static void storeInTurn (double* out, const V& a, const V& b) noexcept
         {
-            return xsimd::select (xsimd::batch_bool_constant<xsimd::batch<double, WideArch>, true, true, false, false> {}, a, b);
+            if constexpr (frames == 1)
+            {
+                a.store_unaligned (out);
+                b.store_unaligned (out + 2);
+            }
+            else
+            {
+                V (_mm256_permute2f128_pd (a, b, 0x20)).store_unaligned (out);
+                V (_mm256_permute2f128_pd (a, b, 0x31)).store_unaligned (out + 4);
+            }
+        }
+
+        // The reverse: 2 x `frames` frames taken in turn into even and odd.
+        static void splitInTurn (const double* in, V& even, V& odd) noexcept
+        {
+            if constexpr (frames == 1)
+            {
+                even = load (in);
+                odd = load (in + 2);
+            }
+            else
+            {
+                const V first = load (in), second = load (in + 4);
+                even = _mm256_permute2f128_pd (first, second, 0x20);
+                odd = _mm256_permute2f128_pd (first, second, 0x31);
+            }
         }
     };
 
-    // The half-band filters two outputs at a time on a four-lane set. After
-    // two frames are pushed, the history seen by the later output starts
-    // one frame before the earlier one's, so one four-lane load at frame j
-    // holds frame j of the later output's history next to frame j of the
-    // earlier one's: each load, add and multiply-add serves both outputs.
-    // The histories keep the two-lane loops' layout, so either may follow
-    // the other.
-    template <class Arch, class WideArch>
-    struct WideHalfBand : TwoFrames<WideArch>
+    // One step of a half-band filter: the even taps' sums for the outputs
+    // in one register or two (`Registers`), from frame p on, over a buffer
+    // that holds the 2 Taps - 1 frames before p, oldest first. Output t's
+    // sum is
+    //     sum over m < Taps of (x[t - m] + x[t - (2 Taps - 1) + m]) h_2m:
+    // the filter is symmetric, so each tap meets the sum of its two frames
+    // and half the multiplications go. The even and odd taps gather in two
+    // sums, so consecutive products overlap instead of waiting on one sum.
+    template <class V, int Taps, int Registers>
+    struct HalfBandStep
     {
-        using Frame = xsimd::batch<double, Arch>;
-        using typename TwoFrames<WideArch>::Two;
-        using TwoFrames<WideArch>::load;
-        using TwoFrames<WideArch>::swapped;
-        using TwoFrames<WideArch>::firstThenSecond;
+        static_assert (Taps % 2 == 0, "the designs have even tap counts: the sums take taps in twos");
+        static_assert (Registers == 1 || Registers == 2);
+        using Frames = FrameRegister<V>;
+        static constexpr int frames = Frames::frames;
+        static constexpr int outputs = Registers * frames;
+        static constexpr int span = 2 * Taps - 1; // frames back to the oldest a sum reads
 
-        // Pushes two frames, earlier then later, with one store per copy, so
-        // the loads that follow read what one store wrote.
-        static Two pushTwo (FrameRing& ring, int& position, const Two& earlierThenLater) noexcept
+        [[gnu::always_inline]] static void evenSums (const double* p, const double* taps, V (&sums)[Registers]) noexcept
         {
-            position = position >= 2 ? position - 2 : position - 2 + ring.length;
-            const Two laterThenEarlier = swapped (earlierThenLater);
-            laterThenEarlier.store_unaligned (ring.data + 2 * position); // frames p, p + 1 (at most the length)
-            if (position + 1 < ring.length)
+            auto at = [p] (int frame) { return Frames::load (p + 2 * frame); };
+            if constexpr (Registers == 1)
             {
-                laterThenEarlier.store_unaligned (ring.data + 2 * (position + ring.length));
-            }
-            else // the earlier frame wraps to the start
-            {
-                Frame::load_unaligned (ring.data + 2 * ring.length).store_unaligned (ring.data);
-                Frame::load_unaligned (ring.data + 2 * position).store_unaligned (ring.data + 2 * (position + ring.length));
-            }
-            return laterThenEarlier;
-        }
-
-        // Lanes: the later output's frame, then the earlier one's. The two
-        // frames just pushed come in a register: a load that took half its
-        // data from that store would wait for the store to reach the cache.
-        // Four outputs at a time: the later pair's history starts two frames
-        // before the earlier pair's, so every load serves both pairs, at taps
-        // two apart (the compiler keeps the shared loads in registers).
-        template <int Taps>
-        static void symmetricSumFour (const double* h, const Two& pushedLater, const Two& pushedEarlier, const double* taps,
-                                      Two& later, Two& earlier) noexcept
-        {
-            static_assert (Taps % 2 == 0, "the designs have even tap counts: the sums take taps in twos");
-            constexpr int n = Taps;
-            const int last = 2 * n - 1;
-            // Frames q and q + 1 from the newest, and the same from the far
-            // end (last - q). The later pair's tap m takes near (m) and
-            // far (m); the earlier pair's takes near (m + 2) and far (m - 2).
-            auto near = [=] (int q) { return load (h + 2 * q); };
-            auto far = [=] (int q) { return load (h + 2 * (last - q)); };
-
-            // Taps 0 and 1: the four frames just pushed come from registers
-            // (a load of frames stored one by one waits for the stores).
-            Two nearM = pushedLater;
-            Two nearM1 = firstThenSecond (swapped (pushedLater), swapped (pushedEarlier));
-            Two farBack2 = far (-2), farBack1 = far (-1);
-            Two laterEven (0.0), laterOdd (0.0), earlierEven (0.0), earlierOdd (0.0);
-            int m = 0;
+                V even (0.0), odd (0.0);
 #pragma GCC unroll 16
-            for (; m + 1 < n; m += 2)
-            {
-                const Two near2 = m == 0 ? pushedEarlier : near (m + 2);
-                const Two near3 = m == 0 ? firstThenSecond (swapped (pushedEarlier), swapped (near (4))) : near (m + 3);
-                const Two far0 = far (m), far1 = far (m + 1);
-                const Two tap0 (taps[2 * m]), tap1 (taps[2 * (m + 1)]);
-                laterEven = xsimd::fma (nearM + far0, tap0, laterEven);
-                laterOdd = xsimd::fma (nearM1 + far1, tap1, laterOdd);
-                earlierEven = xsimd::fma (near2 + farBack2, tap0, earlierEven);
-                earlierOdd = xsimd::fma (near3 + farBack1, tap1, earlierOdd);
-                nearM = near2;
-                nearM1 = near3;
-                farBack2 = far0;
-                farBack1 = far1;
+                for (int m = 0; m < Taps; m += 2)
+                {
+                    even = xsimd::fma (at (-m) + at (m - span), Frames::tap (taps, m), even);
+                    odd = xsimd::fma (at (-m - 1) + at (m + 1 - span), Frames::tap (taps, m + 1), odd);
+                }
+                sums[0] = even + odd;
             }
-            later = laterEven + laterOdd;
-            earlier = earlierEven + earlierOdd;
+            else
+            {
+                // Register 1's outputs come `frames` after register 0's, so
+                // at tap m its near frame is register 0's at tap m - frames,
+                // and register 0's far frame is register 1's at that tap:
+                // each frame is loaded once and serves both registers.
+                // Register 0's near frames and register 1's far frames at taps
+                // m - 2 and m - 1 (one frame to a register needs only the later).
+                V near0Back[2] { frames == 2 ? at (2) : V (0.0), at (1) };
+                V far1Back[2] { frames == 2 ? at (-span) : V (0.0), at (frames - span - 1) };
+                V even0 (0.0), odd0 (0.0), even1 (0.0), odd1 (0.0);
+                // A loop, not the whole sum unrolled: two lanes have too few
+                // registers to hold an unrolled sum's shared frames, and four
+                // gain little from it.
+#pragma GCC unroll 2
+                for (int m = 0; m < Taps; m += 2)
+                {
+                    const V near0 = at (-m), near0Odd = at (-m - 1);
+                    const V far1 = at (frames - span + m), far1Odd = at (frames - span + m + 1);
+                    const V near1 = frames == 2 ? near0Back[0] : near0Back[1];
+                    const V near1Odd = frames == 2 ? near0Back[1] : near0;
+                    const V far0 = frames == 2 ? far1Back[0] : far1Back[1];
+                    const V far0Odd = frames == 2 ? far1Back[1] : far1;
+                    const V tap = Frames::tap (taps, m), tapOdd = Frames::tap (taps, m + 1);
+                    even0 = xsimd::fma (near0 + far0, tap, even0);
+                    even1 = xsimd::fma (near1 + far1, tap, even1);
+                    odd0 = xsimd::fma (near0Odd + far0Odd, tapOdd, odd0);
+                    odd1 = xsimd::fma (near1Odd + far1Odd, tapOdd, odd1);
+                    near0Back[0] = near0;
+                    near0Back[1] = near0Odd;
+                    far1Back[0] = far1;
+                    far1Back[1] = far1Odd;
+                }
+                sums[0] = even0 + odd0;
+                sums[1] = even1 + odd1;
+            }
         }
 
-        template <int Taps>
-        static void halfBandUpFourAtOnce (FrameRing& history, PairTaps taps, const double* in, double* out, int quads) noexcept
+        // Up-sampling by two, polyphase: of the zero-stuffed input, the even
+        // outputs see only the even taps and the odd outputs only the middle
+        // one, so each input frame costs Taps sums, not 4 Taps - 1. The
+        // middle tap is 0.5 and the stuffing halves the level, so an odd
+        // output is the input frame Taps - 1 back; the even taps come doubled.
+        // Runs whole steps from frame `from` on and returns where it stopped.
+        static int up (const double* in, const double* doubledTaps, double* out, int from, int count) noexcept
         {
-            int position = history.position;
-            constexpr int middle = Taps - 1;
-            const Two two (2.0), half (0.5);
-            for (int q = 0; q < quads; ++q)
+            int t = from;
+            for (; t + outputs <= count; t += outputs)
             {
-                const Two pushedEarlier = pushTwo (history, position, load (in + 8 * q) * two);
-                const Two pushedLater = pushTwo (history, position, load (in + 8 * q + 4) * two);
-                const double* h = history.data + 2 * position;
-                Two evenLater, evenEarlier;
-                symmetricSumFour<Taps> (h, pushedLater, pushedEarlier, taps.taps, evenLater, evenEarlier);
-                const Two oddLater = load (h + 2 * middle) * half;
-                const Two oddEarlier = load (h + 2 * (middle + 2)) * half;
-                double* o = out + 16 * q;
-                firstThenSecond (swapped (evenEarlier), oddEarlier).store_unaligned (o);
-                firstThenSecond (evenEarlier, swapped (oddEarlier)).store_unaligned (o + 4);
-                firstThenSecond (swapped (evenLater), oddLater).store_unaligned (o + 8);
-                firstThenSecond (evenLater, swapped (oddLater)).store_unaligned (o + 12);
+                V sums[Registers];
+                evenSums (in + 2 * t, doubledTaps, sums);
+                for (int j = 0; j < Registers; ++j)
+                {
+                    const int frame = t + j * frames;
+                    Frames::storeInTurn (out + 4 * frame, sums[j], Frames::load (in + 2 * (frame - (Taps - 1))));
+                }
             }
-            history.position = position;
+            return t;
         }
 
-        template <int Taps>
-        static void halfBandDownFourAtOnce (FrameRing& history, FrameRing& odd, PairTaps taps, const double* in, double* out, int quads) noexcept
+        // Down-sampling by two, polyphase: each output is the even taps over
+        // the even input frames, plus the middle tap (0.5) over the odd input
+        // frame Taps back. Only kept outputs are computed.
+        static int down (const double* even, const double* odd, const double* taps, double* out, int from, int count) noexcept
         {
-            int position = history.position;
-            int oddPosition = odd.position;
-            constexpr int n = Taps - 1;
-            const Two half (0.5);
-            for (int q = 0; q < quads; ++q)
+            const V half (0.5);
+            int t = from;
+            for (; t + outputs <= count; t += outputs)
             {
-                const double* frames = in + 16 * q; // even, odd, ... four times
-                const Two f0 = load (frames), f1 = load (frames + 4), f2 = load (frames + 8), f3 = load (frames + 12);
-                const Two pushedEarlier = pushTwo (history, position, firstThenSecond (f0, swapped (f1)));
-                const Two pushedLater = pushTwo (history, position, firstThenSecond (f2, swapped (f3)));
-                pushTwo (odd, oddPosition, firstThenSecond (swapped (f0), f1));
-                pushTwo (odd, oddPosition, firstThenSecond (swapped (f2), f3));
-                Two later, earlier;
-                symmetricSumFour<Taps> (history.data + 2 * position, pushedLater, pushedEarlier, taps.taps, later, earlier);
-                const double* o = odd.data + 2 * oddPosition;
-                later = xsimd::fma (load (o + 2 * (n + 1)), half, later);
-                earlier = xsimd::fma (load (o + 2 * (n + 3)), half, earlier);
-                swapped (earlier).store_unaligned (out + 8 * q);
-                swapped (later).store_unaligned (out + 8 * q + 4);
+                V sums[Registers];
+                evenSums (even + 2 * t, taps, sums);
+                for (int j = 0; j < Registers; ++j)
+                {
+                    const int frame = t + j * frames;
+                    xsimd::fma (Frames::load (odd + 2 * (frame - Taps)), half, sums[j]).store_unaligned (out + 2 * frame);
+                }
             }
-            history.position = position;
-            odd.position = oddPosition;
+            return t;
         }
-    };
-
-    template <class Arch, class Wide>
-    struct WideLoopsFor
-    {
-        using type = WideHalfBand<Arch, Wide>;
-    };
-
-    template <class Arch>
-    struct WideLoopsFor<Arch, void>
-    {
-        using type = void;
     };
 
     template <class TwoLaneLoops, class WideArch>
     struct PackedFilters;
+
+    template <class Arch>
+    using WideRegister = xsimd::batch<double, Arch>;
 
     // Arch: the two-lane set every loop uses. Wide, if not void: a
     // four-lane set the half-band filters use for two and four outputs at
@@ -220,224 +226,73 @@ namespace
     {
         using Frame = xsimd::batch<double, Arch>;
         static_assert (Frame::size == 2, "one frame of two channels per register");
-        using WideLoops = typename WideLoopsFor<Arch, Wide>::type;
 
         static Frame load (const double* p) noexcept { return Frame::load_unaligned (p); }
         static void store (double* p, const Frame& x) noexcept { x.store_unaligned (p); }
         static Frame load (const LanePair& p) noexcept { return Frame::load_aligned (p.lane); }
         static void store (LanePair& p, const Frame& x) noexcept { x.store_aligned (p.lane); }
 
-        // Writes the newest frame into both copies of the history and
-        // returns where the newest `length` frames start (newest first).
-        [[gnu::always_inline]] static const double* push (FrameRing& ring, int& position, const Frame& x) noexcept
-        {
-            position = position == 0 ? ring.length - 1 : position - 1;
-            store (ring.data + 2 * position, x);
-            store (ring.data + 2 * (position + ring.length), x);
-            return ring.data + 2 * position;
-        }
-
-        // The even taps of a half-band filter over a history h of 2 (n + 1)
-        // frames, newest first: sum over m of (h[m] + h[2n + 1 - m]) h_2m.
-        // The filter is symmetric, so each tap meets the sum of its two
-        // frames, and half the multiplications go. Two accumulators let
-        // consecutive products overlap instead of waiting on one sum.
-        template <int Taps>
-        static Frame symmetricSum (const double* h, const double* taps) noexcept
-        {
-            static_assert (Taps % 2 == 0, "the designs have even tap counts: the sums take taps in twos");
-            constexpr int n = Taps;
-            const int last = 2 * n - 1;
-            Frame even (0.0), odd (0.0);
-            int m = 0;
-            for (; m + 1 < n; m += 2)
-            {
-                even = xsimd::fma (load (h + 2 * m) + load (h + 2 * (last - m)), load (taps + 2 * m), even);
-                odd = xsimd::fma (load (h + 2 * (m + 1)) + load (h + 2 * (last - m - 1)), load (taps + 2 * (m + 1)), odd);
-            }
-            return even + odd;
-        }
-
-        // Up-sampling by two, polyphase: of the zero-stuffed input, the even
-        // outputs see only the even taps and the odd outputs only the middle
-        // one (0.5), so each input frame costs n + 1 taps, not 4n + 3. The
-        // input is doubled on entry to keep the level across the stuffing.
-        template <int Taps>
-        static void halfBandUpFixed (FrameRing& history, PairTaps taps, const double* in, double* out, int frames) noexcept
-        {
-            int position = history.position;
-            const Frame two (2.0), half (0.5);
-            constexpr int middle = Taps - 1;
-            for (int i = 0; i < frames; ++i)
-            {
-                const double* h = push (history, position, load (in + 2 * i) * two);
-                store (out + 4 * i, symmetricSum<Taps> (h, taps.taps));
-                store (out + 4 * i + 2, load (h + 2 * middle) * half);
-            }
-            history.position = position;
-        }
-
-        // Down-sampling by two, polyphase: each output needs the even taps
-        // over the even input frames, plus the middle tap (0.5) over the odd
-        // input frame of n + 1 outputs ago (the odd history holds at least
-        // n + 2 frames, newest first). Only kept outputs are computed.
-        template <int Taps>
-        static void halfBandDownFixed (FrameRing& history, FrameRing& odd, PairTaps taps, const double* in, double* out, int frames) noexcept
-        {
-            int position = history.position;
-            int oddPosition = odd.position;
-            const Frame half (0.5);
-            constexpr int n = Taps - 1;
-            for (int i = 0; i < frames; ++i)
-            {
-                const double* h = push (history, position, load (in + 4 * i));
-                const double* o = push (odd, oddPosition, load (in + 4 * i + 2));
-                const Frame y = symmetricSum<Taps> (h, taps.taps);
-                store (out + 2 * i, xsimd::fma (load (o + 2 * (n + 1)), half, y));
-            }
-            history.position = position;
-            odd.position = oddPosition;
-        }
-
-        // Two outputs at a time on two lanes: after two pushes, the earlier
-        // output's history is the later one's moved on by a frame, so the
-        // later output's tap m and the earlier one's tap m - 1 read the same
-        // near frame, and their far frames are shared the other way round:
-        // one load serves two multiply-adds.
-        template <int Taps>
-        static void pairSums (const double* h, const double* taps, Frame& later, Frame& earlier) noexcept
-        {
-            static_assert (Taps % 2 == 0, "the designs have even tap counts: the sums take taps in twos");
-            constexpr int n = Taps;
-            const int last = 2 * n - 1;
-            auto near = [=] (int q) { return load (h + 2 * q); };
-            auto far = [=] (int q) { return load (h + 2 * (last - q)); };
-            // later tap m: near (m) + far (m); earlier tap m: near (m + 1) + far (m - 1)
-            Frame nearM = near (0), farBack = far (-1);
-            Frame laterEven (0.0), laterOdd (0.0), earlierEven (0.0), earlierOdd (0.0);
-            int m = 0;
-            for (; m + 1 < n; m += 2)
-            {
-                const Frame near1 = near (m + 1), near2 = near (m + 2);
-                const Frame far0 = far (m), far1 = far (m + 1);
-                const Frame tap0 = load (taps + 2 * m), tap1 = load (taps + 2 * (m + 1));
-                laterEven = xsimd::fma (nearM + far0, tap0, laterEven);
-                earlierEven = xsimd::fma (near1 + farBack, tap0, earlierEven);
-                laterOdd = xsimd::fma (near1 + far1, tap1, laterOdd);
-                earlierOdd = xsimd::fma (near2 + far0, tap1, earlierOdd);
-                nearM = near2;
-                farBack = far1;
-            }
-            later = laterEven + laterOdd;
-            earlier = earlierEven + earlierOdd;
-        }
+        // The half-band filters take as many outputs per step as two
+        // registers hold (four on a four-lane set, two on two lanes), then
+        // the frames left over one at a time.
+        using StepRegister = std::conditional_t<std::is_void_v<Wide>, Frame, WideRegister<Wide>>;
 
         template <int Taps>
-        static void halfBandUpPairs (FrameRing& history, PairTaps taps, const double* in, double* out, int pairs) noexcept
+        static void halfBandUpAny (const FrameHistory& input, PairTaps taps, double* out, int frames) noexcept
         {
-            int position = history.position;
-            const Frame two (2.0), half (0.5);
-            constexpr int middle = Taps - 1;
-            for (int p = 0; p < pairs; ++p)
-            {
-                push (history, position, load (in + 4 * p) * two);
-                const double* h = push (history, position, load (in + 4 * p + 2) * two);
-                Frame later, earlier;
-                pairSums<Taps> (h, taps.taps, later, earlier);
-                double* o = out + 8 * p;
-                store (o, earlier);
-                store (o + 2, load (h + 2 * (middle + 1)) * half);
-                store (o + 4, later);
-                store (o + 6, load (h + 2 * middle) * half);
-            }
-            history.position = position;
+            const double* in = input.data + 2 * input.length;
+            const int done = HalfBandStep<StepRegister, Taps, 2>::up (in, taps.taps, out, 0, frames);
+            HalfBandStep<Frame, Taps, 1>::up (in, taps.taps, out, done, frames);
         }
 
+        // The even and odd input frames are split into their own blocks in
+        // one pass first: the sums then read frames stored long before, never
+        // waiting on a store that has not reached the cache.
         template <int Taps>
-        static void halfBandDownPairs (FrameRing& history, FrameRing& odd, PairTaps taps, const double* in, double* out, int pairs) noexcept
+        static void halfBandDownAny (const FrameHistory& even, const FrameHistory& odd, PairTaps taps, const double* in,
+                                     double* out, int frames) noexcept
         {
-            int position = history.position;
-            int oddPosition = odd.position;
-            const Frame half (0.5);
-            constexpr int n = Taps - 1;
-            for (int p = 0; p < pairs; ++p)
+            double* evenFrames = even.data + 2 * even.length;
+            double* oddFrames = odd.data + 2 * odd.length;
+            using Split = FrameRegister<StepRegister>;
+            int t = 0;
+            for (; t + Split::frames <= frames; t += Split::frames)
             {
-                const double* frames = in + 8 * p; // even, odd, even, odd
-                push (history, position, load (frames));
-                const double* h = push (history, position, load (frames + 4));
-                push (odd, oddPosition, load (frames + 2));
-                const double* o = push (odd, oddPosition, load (frames + 6));
-                Frame later, earlier;
-                pairSums<Taps> (h, taps.taps, later, earlier);
-                store (out + 4 * p, xsimd::fma (load (o + 2 * (n + 2)), half, earlier));
-                store (out + 4 * p + 2, xsimd::fma (load (o + 2 * (n + 1)), half, later));
+                StepRegister e, o;
+                Split::splitInTurn (in + 4 * t, e, o);
+                e.store_unaligned (evenFrames + 2 * t);
+                o.store_unaligned (oddFrames + 2 * t);
             }
-            history.position = position;
-            odd.position = oddPosition;
-        }
-
-        template <int Taps>
-        static void halfBandUpAny (FrameRing& history, PairTaps taps, const double* in, double* out, int frames) noexcept
-        {
-            if constexpr (! std::is_void_v<Wide>)
+            for (; t < frames; ++t)
             {
-                const int quads = frames / 4;
-                WideLoops::template halfBandUpFourAtOnce<Taps> (history, taps, in, out, quads);
-                in += 8 * quads;
-                out += 16 * quads;
-                frames -= 4 * quads;
+                Frame e, o;
+                FrameRegister<Frame>::splitInTurn (in + 4 * t, e, o);
+                store (evenFrames + 2 * t, e);
+                store (oddFrames + 2 * t, o);
             }
-            else
-            {
-                const int pairs = frames / 2;
-                halfBandUpPairs<Taps> (history, taps, in, out, pairs);
-                in += 4 * pairs;
-                out += 8 * pairs;
-                frames -= 2 * pairs;
-            }
-            halfBandUpFixed<Taps> (history, taps, in, out, frames);
-        }
-
-        template <int Taps>
-        static void halfBandDownAny (FrameRing& history, FrameRing& odd, PairTaps taps, const double* in, double* out, int frames) noexcept
-        {
-            if constexpr (! std::is_void_v<Wide>)
-            {
-                const int quads = frames / 4;
-                WideLoops::template halfBandDownFourAtOnce<Taps> (history, odd, taps, in, out, quads);
-                in += 16 * quads;
-                out += 8 * quads;
-                frames -= 4 * quads;
-            }
-            else
-            {
-                const int pairs = frames / 2;
-                halfBandDownPairs<Taps> (history, odd, taps, in, out, pairs);
-                in += 8 * pairs;
-                out += 4 * pairs;
-                frames -= 2 * pairs;
-            }
-            halfBandDownFixed<Taps> (history, odd, taps, in, out, frames);
+            const int done = HalfBandStep<StepRegister, Taps, 2>::down (evenFrames, oddFrames, taps.taps, out, 0, frames);
+            HalfBandStep<Frame, Taps, 1>::down (evenFrames, oddFrames, taps.taps, out, done, frames);
         }
 
         // The designs have 30 even taps (every stage but the last
         // down-sampler) or 20 (that one): a fixed count lets the compiler
         // unroll the sums, and nothing else is ever run (see the
         // oversampler's tests).
-        static void halfBandUp (FrameRing& history, PairTaps taps, const double* in, double* out, int frames) noexcept
+        static void halfBandUp (const FrameHistory& input, PairTaps taps, double* out, int frames) noexcept
         {
             if (taps.count == 30)
-                halfBandUpAny<30> (history, taps, in, out, frames);
+                halfBandUpAny<30> (input, taps, out, frames);
             else
-                halfBandUpAny<20> (history, taps, in, out, frames);
+                halfBandUpAny<20> (input, taps, out, frames);
         }
 
-        static void halfBandDown (FrameRing& history, FrameRing& odd, PairTaps taps, const double* in, double* out, int frames) noexcept
+        static void halfBandDown (const FrameHistory& even, const FrameHistory& odd, PairTaps taps, const double* in, double* out,
+                                  int frames) noexcept
         {
             if (taps.count == 30)
-                halfBandDownAny<30> (history, odd, taps, in, out, frames);
+                halfBandDownAny<30> (even, odd, taps, in, out, frames);
             else
-                halfBandDownAny<20> (history, odd, taps, in, out, frames);
+                halfBandDownAny<20> (even, odd, taps, in, out, frames);
         }
 
         static void allpass (LanePair& x1Lanes, LanePair& y1Lanes, double alpha, double* frames, int count) noexcept
@@ -588,7 +443,7 @@ namespace
         // fading in, are fixed for the block, so each combination is its own
         // loop.
         template <bool mayRamp, bool fading, bool bell0On, bool bell1On, bool bell2On, bool toneOn>
-        static void filtersFixed (FilterLanes& lanes, double* frames, int count) noexcept
+        [[gnu::flatten]] static void filtersFixed (FilterLanes& lanes, double* frames, int count) noexcept
         {
             Stages stages (lanes);
             auto& st = stages.all;
@@ -749,6 +604,7 @@ namespace
     {
         using Frame = typename TwoLaneLoops::Frame;
         using Two = xsimd::batch<double, WideArch>;
+        static_assert (Two::size == 4, "two frames of two channels per register");
         using Section = typename TwoLaneLoops::Section;
         using Saturator = typename TwoLaneLoops::Saturator;
         static constexpr int units = 7;
@@ -785,9 +641,17 @@ namespace
             b = Frame::load_aligned (lanes + 2);
         }
 
-        using Helpers = TwoFrames<WideArch>;
-        static Two swapped (const Two& x) noexcept { return Helpers::swapped (x); }
-        static Two firstThenSecond (const Two& a, const Two& b) noexcept { return Helpers::firstThenSecond (a, b); }
+        // Swaps the two frames of a register.
+        static Two swapped (const Two& x) noexcept
+        {
+            return xsimd::swizzle (x, xsimd::batch_constant<xsimd::batch<uint64_t, WideArch>, 2, 3, 0, 1> {});
+        }
+
+        // The first frame of a, then the second frame of b.
+        static Two firstThenSecond (const Two& a, const Two& b) noexcept
+        {
+            return xsimd::select (xsimd::batch_bool_constant<xsimd::batch<double, WideArch>, true, true, false, false> {}, a, b);
+        }
 
         struct Section4 : Biquad<Two>
         {

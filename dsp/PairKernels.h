@@ -46,20 +46,14 @@ struct FilterLanes
     bool anyFading() const noexcept; // defined in baseline code, like SwitchFade's arithmetic
 };
 
-// A half-band filter's history of interleaved frames, stored twice over
-// (frames [0, length) and again at [length, 2 length)), so the newest
-// `length` frames always lie side by side and nothing moves per sample.
-struct FrameRing
+// A half-band filter's input, oldest first: the frames it still needs
+// from earlier blocks (`length` of them), then room for a block. The loops
+// read it in place, so nothing moves per sample; after a block the newest
+// `length` frames move to the front (Oversampler::keepNewest).
+struct FrameHistory
 {
-    double* data = nullptr; // 4 * length doubles
-    int length = 0;         // frames
-    int position = 0;       // the newest frame
-
-    void clear (int channel) noexcept
-    {
-        for (int i = 0; i < 2 * length; ++i)
-            data[2 * i + channel] = 0.0;
-    }
+    double* data = nullptr; // 2 x (length + the largest block) doubles
+    int length = 0;         // frames kept from block to block
 };
 
 // The taps of one half-band design, each stored twice (one per lane).
@@ -71,12 +65,13 @@ struct PairTaps
 
 struct PairKernels
 {
-    // 2 x `frames` frames out of `frames` frames in.
-    void (*halfBandUp) (FrameRing& history, PairTaps taps, const double* in, double* out, int frames) noexcept;
+    // 2 x `frames` frames out of the `frames` frames in the input's block.
+    void (*halfBandUp) (const FrameHistory& input, PairTaps taps, double* out, int frames) noexcept;
 
-    // `frames` frames out of 2 x `frames` frames in; `odd` delays the odd
-    // input frames by the filter's centre.
-    void (*halfBandDown) (FrameRing& history, FrameRing& odd, PairTaps taps, const double* in, double* out, int frames) noexcept;
+    // `frames` frames out of 2 x `frames` frames in, split first into the
+    // blocks of the even and the odd input frames.
+    void (*halfBandDown) (const FrameHistory& even, const FrameHistory& odd, PairTaps taps, const double* in, double* out,
+                          int frames) noexcept;
 
     // First-order allpass y = x1 + alpha (x - y1), in place.
     void (*allpass) (LanePair& x1, LanePair& y1, double alpha, double* frames, int count) noexcept;

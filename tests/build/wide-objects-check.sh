@@ -6,8 +6,8 @@
 # baseline code would then run wider instructions than the CPU may have.
 # Only code counts (nm's T, W and i: data such as type descriptions or the
 # exception personality's reference cannot run); allowed besides the
-# accessor is code for the wide register types themselves, which only wide
-# code can call.
+# accessor is code for the wide register types themselves (their functions
+# and operators), which only wide code can call.
 # Usage: wide-objects-check.sh LIBRARY
 set -euo pipefail
 library=$1
@@ -18,7 +18,8 @@ for object in PairKernelsFma PairKernelsAvx512; do
   symbols=$(awk -v member="$object.cpp.o:" '$0 == member { inside = 1; next } /\.o:$/ { inside = 0 } inside && NF >= 3 && ($2 == "T" || $2 == "W" || $2 == "i")' <<< "$listing")
   [ -n "$symbols" ] || continue
   found=$((found + 1))
-  extra=$(grep -v -E 'kestrum::detail::(fma|avx512)Kernels\(\)$|^[0-9a-f]+ [A-Za-z] xsimd::[a-z_]+<[^<>]*, xsimd::(fma3<xsimd::avx2?>|avx512[a-z]*)' <<< "$symbols" || true)
+  wide='xsimd::(fma3<xsimd::avx2?>|avx512[a-z]*)'
+  extra=$(grep -v -E "kestrum::detail::(fma|avx512)Kernels\(\)\$|^[0-9a-f]+ [A-Za-z] xsimd::[a-z_]+<[^<>]*, $wide|^[0-9a-f]+ [A-Za-z] xsimd::operator[^(]*\(xsimd::batch<[^<>]*, $wide" <<< "$symbols" || true)
   if [ -n "$extra" ]; then
     echo "$object defines more than its accessor:"
     echo "$extra"

@@ -99,6 +99,44 @@ TEST (Oversampler, UpAndDownMatchTheFrameworks)
         }
 }
 
+// Each filter keeps the frames it still needs in front of the next block;
+// blocks shorter than that history (a single sample at the host rate is
+// one frame against 59), or of any uneven length, must give exactly what
+// one long block gives, on every instruction set.
+TEST (Oversampler, AnyBlockLengthsGiveExactlyWhatOneBlockGives)
+{
+    constexpr int total = 256;
+    const std::vector<std::vector<int>> lengthPatterns { { 1 }, { 3 }, { 7, 1, 58, 2 }, { 59, 60, 61 }, { 37 }, { 255, 1 } };
+    for (const auto path : availablePaths())
+    {
+        auto run = [path] (const std::vector<int>& lengths) {
+            Oversampler oversampler;
+            oversampler.prepare (2, total);
+            oversampler.useSimdPath (path);
+            auto audio = noise (2, total);
+            for (int start = 0, k = 0; start < total; ++k)
+            {
+                const int length = std::min (lengths[static_cast<size_t> (k) % lengths.size()], total - start);
+                juce::dsp::AudioBlock<double> piece (audio.getArrayOfWritePointers(), 2, static_cast<size_t> (start),
+                                                     static_cast<size_t> (length));
+                oversampler.up (piece);
+                oversampler.down (piece);
+                start += length;
+            }
+            return audio;
+        };
+        const auto whole = run ({ total });
+        for (const auto& lengths : lengthPatterns)
+        {
+            const auto pieces = run (lengths);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < total; ++i)
+                    ASSERT_EQ (pieces.getSample (ch, i), whole.getSample (ch, i))
+                        << nameOf (path) << ", blocks from " << lengths[0] << ", channel " << ch << ", sample " << i;
+        }
+    }
+}
+
 // Recovery from a bad sample resets one channel; its partner in the same
 // register must carry on exactly as if nothing had happened.
 TEST (Oversampler, ResettingAChannelLeavesItsPartnerAlone)
