@@ -23,7 +23,7 @@
 //     against 88 (FMA);
 //   - the filters with every stage in and settled, two stages per four-lane
 //     register, against the two-lane skewed loop: the whole chain at 48 kHz,
-//     512, stereo, 228 against 274 (`processBlock` row, FMA).
+//     512, stereo, 179 against 236 (`processBlock` row, FMA).
 // Frames left over after the last full step run one to a two-lane register.
 // The designs' tap counts (30 and 20 even taps) are fixed at compile time and
 // are even, so the sums take taps in twos with no odd tail.
