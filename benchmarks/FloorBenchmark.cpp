@@ -8,12 +8,12 @@
 #include "dsp/HalfBandDesign.h"
 #include "dsp/SimdPath.h"
 #include "HostedBundle.h"
+#include "TimedInTurn.h"
 
 #include <benchmark/benchmark.h>
 
 #include <immintrin.h>
 
-#include <chrono>
 #include <cstdlib>
 
 namespace
@@ -96,22 +96,15 @@ void bundleVersusFloor (benchmark::State& state)
 
     const double flops = flopsPerStereoFrame();
     const long floorSteps = static_cast<long> (flops * blockSize / (12.0 * 4.0 * 2.0)); // the block's flops
-    using Clock = std::chrono::steady_clock;
-    Clock::duration chainTime {}, floorTime {};
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (noise, true);
-        const auto start = Clock::now();
-        instance->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        const auto middle = Clock::now();
-        benchmark::DoNotOptimize (fmaThroughputLoop (floorSteps));
-        floorTime += Clock::now() - middle;
-        chainTime += middle - start;
-    }
-    const auto frames = static_cast<double> (state.iterations()) * blockSize;
-    const auto chainNs = std::chrono::duration<double, std::nano> (chainTime).count() / frames;
-    const auto floorNs = std::chrono::duration<double, std::nano> (floorTime).count() / frames;
+    const auto times = kestrum::bench::timeInTurn (
+        state, blockSize, [&] { buffer.makeCopyOf (noise, true); },
+        [&] {
+            instance->processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        },
+        [&] { benchmark::DoNotOptimize (fmaThroughputLoop (floorSteps)); });
+    const auto chainNs = times.firstNsPerFrame;
+    const auto floorNs = times.secondNsPerFrame;
     state.counters["ns_per_frame"] = chainNs;
     state.counters["floor_ns_per_frame"] = floorNs;
     state.counters["ratio"] = chainNs / floorNs;

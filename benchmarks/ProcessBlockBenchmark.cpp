@@ -7,10 +7,9 @@
 #include "processor/GainProcessor.h"
 #include "tests/oracle/FrameworkOversampler.h"
 #include "tests/oracle/ReferenceChain.h"
+#include "TimedInTurn.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace
 {
@@ -174,25 +173,21 @@ void versusFrameworkOversampler (benchmark::State& state)
     const auto input = noiseBlock (channels, blockSize);
     auto buffer = input;
     juce::MidiBuffer midi;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration chainTime {}, baselineTime {};
-    for (auto _ : state)
-    {
-        const auto start = Clock::now();
-        juce::dsp::AudioBlock<double> block (baselineBuffer);
-        benchmark::DoNotOptimize (baseline.up (block).getChannelPointer (0));
-        baseline.down (block);
-        benchmark::DoNotOptimize (baselineBuffer.getReadPointer (0));
-        const auto middle = Clock::now();
-        buffer.makeCopyOf (input, true);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        chainTime += Clock::now() - middle;
-        baselineTime += middle - start;
-    }
-    const auto frames = static_cast<double> (state.iterations()) * blockSize;
-    const auto chainNs = std::chrono::duration<double, std::nano> (chainTime).count() / frames;
-    const auto baselineNs = std::chrono::duration<double, std::nano> (baselineTime).count() / frames;
+    const auto times = kestrum::bench::timeInTurn (
+        state, blockSize, [] {},
+        [&] {
+            juce::dsp::AudioBlock<double> block (baselineBuffer);
+            benchmark::DoNotOptimize (baseline.up (block).getChannelPointer (0));
+            baseline.down (block);
+            benchmark::DoNotOptimize (baselineBuffer.getReadPointer (0));
+        },
+        [&] {
+            buffer.makeCopyOf (input, true);
+            processor.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        });
+    const auto baselineNs = times.firstNsPerFrame;
+    const auto chainNs = times.secondNsPerFrame;
     state.counters["chain_ns_per_frame"] = chainNs;
     state.counters["framework_ns_per_frame"] = baselineNs;
     state.counters["ratio"] = chainNs / baselineNs;

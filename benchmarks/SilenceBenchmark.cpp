@@ -5,10 +5,9 @@
 // same moment's load. The ratio is the figure to quote.
 
 #include "HostedBundle.h"
+#include "TimedInTurn.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace
 {
@@ -41,21 +40,12 @@ void silenceVersusSignal (benchmark::State& state)
         }
     };
 
-    using Clock = std::chrono::steady_clock;
-    Clock::duration silenceTime {}, signalTime {};
-    for (auto _ : state)
-    {
-        run (*quiet, static_cast<int> (sampleRate) / blockSize, false); // the second of signal before
-        const auto start = Clock::now();
-        run (*quiet, blocksInTwentySeconds, true);
-        const auto middle = Clock::now();
-        run (*playing, blocksInTwentySeconds, false);
-        silenceTime += middle - start;
-        signalTime += Clock::now() - middle;
-    }
-    const auto frames = static_cast<double> (state.iterations()) * blocksInTwentySeconds * blockSize;
-    const auto silenceNs = std::chrono::duration<double, std::nano> (silenceTime).count() / frames;
-    const auto signalNs = std::chrono::duration<double, std::nano> (signalTime).count() / frames;
+    const auto times = kestrum::bench::timeInTurn (
+        state, static_cast<double> (blocksInTwentySeconds) * blockSize,
+        [&] { run (*quiet, static_cast<int> (sampleRate) / blockSize, false); }, // the second of signal before
+        [&] { run (*quiet, blocksInTwentySeconds, true); }, [&] { run (*playing, blocksInTwentySeconds, false); });
+    const auto silenceNs = times.firstNsPerFrame;
+    const auto signalNs = times.secondNsPerFrame;
     state.counters["silence_ns_per_frame"] = silenceNs;
     state.counters["signal_ns_per_frame"] = signalNs;
     state.counters["ratio"] = silenceNs / signalNs;

@@ -59,12 +59,12 @@ namespace
         static V load (const double* p) noexcept { return V::load_unaligned (p); }
 
         // Tap m of a design stored once per lane, in every lane.
-        static V tap (const double* doubledTaps, int m) noexcept
+        static V tap (const double* taps, int m) noexcept
         {
             if constexpr (frames == 1)
-                return V::load_unaligned (doubledTaps + 2 * m);
+                return V::load_unaligned (taps + 2 * m);
             else
-                return V (doubledTaps[2 * m]);
+                return V (taps[2 * m]);
         }
 
         // a's frames and b's in turn: a0 b0 a1 b1.
@@ -173,15 +173,16 @@ namespace
         // outputs see only the even taps and the odd outputs only the middle
         // one, so each input frame costs Taps sums, not 4 Taps - 1. The
         // middle tap is 0.5 and the stuffing halves the level, so an odd
-        // output is the input frame Taps - 1 back; the even taps come doubled.
-        // Runs whole steps from frame `from` on and returns where it stopped.
-        static int up (const double* in, const double* doubledTaps, double* out, int from, int count) noexcept
+        // output is the input frame Taps - 1 back, and the even taps come
+        // scaled by two (see Oversampler::prepare). Runs whole steps from
+        // frame `from` on and returns where it stopped.
+        static int up (const double* in, const double* taps, double* out, int from, int count) noexcept
         {
             int t = from;
             for (; t + outputs <= count; t += outputs)
             {
                 V sums[Registers];
-                evenSums (in + 2 * t, doubledTaps, sums);
+                evenSums (in + 2 * t, taps, sums);
                 for (int j = 0; j < Registers; ++j)
                 {
                     const int frame = t + j * frames;
