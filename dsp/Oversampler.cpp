@@ -8,7 +8,7 @@ namespace
 {
     // Each tap twice, once per lane, so a tap loads as one register, and
     // scaled by `gain`.
-    std::vector<double> doubled (const HalfBandTaps& taps, double gain)
+    std::vector<double> perLane (const HalfBandTaps& taps, double gain)
     {
         std::vector<double> out;
         for (const double tap : taps.evenTaps)
@@ -31,8 +31,8 @@ void Oversampler::prepare (int numChannels, int maximumBlockSize)
     {
         // The up-samplers' even taps make up for the zero-stuffing (see
         // HalfBandStep::up).
-        upTaps[s] = doubled (design.up[s], 2.0);
-        downTaps[s] = doubled (design.down[s], 1.0);
+        upTaps[s] = perLane (design.up[s], 2.0);
+        downTaps[s] = perLane (design.down[s], 1.0);
     }
 
     // The first-order Thiran allpass for a delay d in [0.618, 1.618).
@@ -45,12 +45,13 @@ void Oversampler::prepare (int numChannels, int maximumBlockSize)
     {
         // Each filter keeps the 2 n - 1 input frames before a block that an
         // output's sum reaches back to (n even taps), and each down-sampler's
-        // odd phase the n frames its delay reaches back to. Every block has
-        // one spare frame after it: the filters read two frames at a time.
+        // odd phase the n frames its delay reaches back to. The oversampled
+        // block has one spare frame after it: the filters there read two
+        // frames at a time.
         auto evenHistory = [] (const HalfBandTaps& t) { return 2 * static_cast<int> (t.evenTaps.size()) - 1; };
         auto oddHistory = [] (const HalfBandTaps& t) { return static_cast<int> (t.evenTaps.size()); };
-        auto blockFrames = [this] (int s) { return (maximumBlock << s) + 1; };
-        int total = blockFrames (stages);
+        auto blockFrames = [this] (int s) { return maximumBlock << s; };
+        int total = blockFrames (stages) + 1;
         for (int s = 0; s < stages; ++s)
             total += evenHistory (design.up[s]) + evenHistory (design.down[s]) + oddHistory (design.down[s]) + 3 * blockFrames (s);
         pair.storage.assign (static_cast<size_t> (2 * total), 0.0);

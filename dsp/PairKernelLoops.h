@@ -9,21 +9,25 @@
 //
 // Each variant below is kept because a benchmark row shows it pays, measured
 // on one core of the development machine (an AMD EPYC with AVX2 and FMA),
-// the oversampler alone at 48 kHz, 512, stereo (`oversampler` row), in ns
-// per frame, SSE2 (simd:0) and FMA (simd:1):
+// in ns per frame, SSE2 (simd:0) and FMA (simd:1); each pair of figures
+// comes from one run:
 //   - the half-band filters read their input where it lies, the history
-//     kept in front of the block: no frame is stored per sample, and no
-//     load waits on a store;
+//     kept in front of the block: no frame is stored per sample to be read
+//     back at once;
 //   - two registers of outputs per step, sharing their loads, against one:
+//     the oversampler alone at 48 kHz, 512, stereo (`oversampler` row),
 //     153 against 262 (SSE2), 78 against 131 (FMA);
 //   - two frames to a four-lane register on FMA and AVX-512, against one to
-//     a two-lane register: 80 against 134;
+//     a two-lane register: 80 against 134 (`oversampler`);
 //   - the sum over the taps as a loop, not unrolled: 153 against 332 (SSE2,
 //     whose 16 registers cannot hold an unrolled sum's shared frames), 78
-//     against 88 (FMA);
+//     against 88 (FMA) (`oversampler`);
 //   - the filters with every stage in and settled, two stages per four-lane
 //     register, against the two-lane skewed loop: the whole chain at 48 kHz,
-//     512, stereo, 179 against 236 (`processBlock` row, FMA).
+//     512, stereo, 179 against 236 (`processBlock` row, FMA);
+//   - the two-lane skewed loops flattened, their sections and saturators
+//     inlined so that their state stays in registers: 365 against 432
+//     (`processBlock`, SSE2, every stage in).
 // Frames left over after the last full step run one to a two-lane register.
 // The designs' tap counts (30 and 20 even taps) are fixed at compile time and
 // are even, so the sums take taps in twos with no odd tail.
@@ -53,15 +57,15 @@ namespace
     template <class V>
     struct FrameRegister
     {
-        static constexpr int frames = static_cast<int> (V::size) / 2;
-        static_assert (frames == 1 || frames == 2, "one or two frames of two channels per register");
+        static constexpr int perRegister = static_cast<int> (V::size) / 2;
+        static_assert (perRegister == 1 || perRegister == 2, "one or two frames of two channels per register");
 
         static V load (const double* p) noexcept { return V::load_unaligned (p); }
 
         // Tap m of a design stored once per lane, in every lane.
         static V tap (const double* taps, int m) noexcept
         {
-            if constexpr (frames == 1)
+            if constexpr (perRegister == 1)
                 return V::load_unaligned (taps + 2 * m);
             else
                 return V (taps[2 * m]);
@@ -70,28 +74,30 @@ namespace
         // a's frames and b's in turn: a0 b0 a1 b1.
         static void storeInTurn (double* out, const V& a, const V& b) noexcept
         {
-            if constexpr (frames == 1)
+            if constexpr (perRegister == 1)
             {
                 a.store_unaligned (out);
                 b.store_unaligned (out + 2);
             }
             else
             {
+                static_assert (sizeof (V) == 32, "the halves of a 256-bit register");
                 V (_mm256_permute2f128_pd (a, b, 0x20)).store_unaligned (out);
                 V (_mm256_permute2f128_pd (a, b, 0x31)).store_unaligned (out + 4);
             }
         }
 
-        // The reverse: 2 x `frames` frames taken in turn into even and odd.
+        // The reverse: 2 x perRegister frames taken in turn into even and odd.
         static void splitInTurn (const double* in, V& even, V& odd) noexcept
         {
-            if constexpr (frames == 1)
+            if constexpr (perRegister == 1)
             {
                 even = load (in);
                 odd = load (in + 2);
             }
             else
             {
+                static_assert (sizeof (V) == 32, "the halves of a 256-bit register");
                 const V first = load (in), second = load (in + 4);
                 even = _mm256_permute2f128_pd (first, second, 0x20);
                 odd = _mm256_permute2f128_pd (first, second, 0x31);
@@ -113,8 +119,8 @@ namespace
         static_assert (Taps % 2 == 0, "the designs have even tap counts: the sums take taps in twos");
         static_assert (Registers == 1 || Registers == 2);
         using Frames = FrameRegister<V>;
-        static constexpr int frames = Frames::frames;
-        static constexpr int outputs = Registers * frames;
+        static constexpr int perRegister = Frames::perRegister;
+        static constexpr int outputs = Registers * perRegister;
         static constexpr int span = 2 * Taps - 1; // frames back to the oldest a sum reads
 
         [[gnu::always_inline]] static void evenSums (const double* p, const double* taps, V (&sums)[Registers]) noexcept
@@ -133,14 +139,15 @@ namespace
             }
             else
             {
-                // Register 1's outputs come `frames` after register 0's, so
-                // at tap m its near frame is register 0's at tap m - frames,
+                // Register 1's outputs come `perRegister` frames after register
+                // 0's, so at tap m its near frame is register 0's at tap
+                // m - perRegister,
                 // and register 0's far frame is register 1's at that tap:
                 // each frame is loaded once and serves both registers.
                 // Register 0's near frames and register 1's far frames at taps
                 // m - 2 and m - 1 (one frame to a register needs only the later).
-                V near0Back[2] { frames == 2 ? at (2) : V (0.0), at (1) };
-                V far1Back[2] { frames == 2 ? at (-span) : V (0.0), at (frames - span - 1) };
+                V near0Back[2] { perRegister == 2 ? at (2) : V (0.0), at (1) };
+                V far1Back[2] { perRegister == 2 ? at (-span) : V (0.0), at (perRegister - span - 1) };
                 V even0 (0.0), odd0 (0.0), even1 (0.0), odd1 (0.0);
                 // A loop, not the whole sum unrolled: two lanes have too few
                 // registers to hold an unrolled sum's shared frames, and four
@@ -149,11 +156,11 @@ namespace
                 for (int m = 0; m < Taps; m += 2)
                 {
                     const V near0 = at (-m), near0Odd = at (-m - 1);
-                    const V far1 = at (frames - span + m), far1Odd = at (frames - span + m + 1);
-                    const V near1 = frames == 2 ? near0Back[0] : near0Back[1];
-                    const V near1Odd = frames == 2 ? near0Back[1] : near0;
-                    const V far0 = frames == 2 ? far1Back[0] : far1Back[1];
-                    const V far0Odd = frames == 2 ? far1Back[1] : far1;
+                    const V far1 = at (perRegister - span + m), far1Odd = at (perRegister - span + m + 1);
+                    const V near1 = perRegister == 2 ? near0Back[0] : near0Back[1];
+                    const V near1Odd = perRegister == 2 ? near0Back[1] : near0;
+                    const V far0 = perRegister == 2 ? far1Back[0] : far1Back[1];
+                    const V far0Odd = perRegister == 2 ? far1Back[1] : far1;
                     const V tap = Frames::tap (taps, m), tapOdd = Frames::tap (taps, m + 1);
                     even0 = xsimd::fma (near0 + far0, tap, even0);
                     even1 = xsimd::fma (near1 + far1, tap, even1);
@@ -185,7 +192,7 @@ namespace
                 evenSums (in + 2 * t, taps, sums);
                 for (int j = 0; j < Registers; ++j)
                 {
-                    const int frame = t + j * frames;
+                    const int frame = t + j * perRegister;
                     Frames::storeInTurn (out + 4 * frame, sums[j], Frames::load (in + 2 * (frame - (Taps - 1))));
                 }
             }
@@ -205,7 +212,7 @@ namespace
                 evenSums (even + 2 * t, taps, sums);
                 for (int j = 0; j < Registers; ++j)
                 {
-                    const int frame = t + j * frames;
+                    const int frame = t + j * perRegister;
                     xsimd::fma (Frames::load (odd + 2 * (frame - Taps)), half, sums[j]).store_unaligned (out + 2 * frame);
                 }
             }
@@ -220,8 +227,8 @@ namespace
     using WideRegister = xsimd::batch<double, Arch>;
 
     // Arch: the two-lane set every loop uses. Wide, if not void: a
-    // four-lane set the half-band filters use for two and four outputs at
-    // once, and the filters for two stages at once.
+    // four-lane set the half-band filters use for two frames to a register,
+    // and the filters for two stages at once.
     template <class Arch, class Wide = void>
     struct Loops
     {
@@ -257,7 +264,7 @@ namespace
             double* oddFrames = odd.data + 2 * odd.length;
             using Split = FrameRegister<StepRegister>;
             int t = 0;
-            for (; t + Split::frames <= frames; t += Split::frames)
+            for (; t + Split::perRegister <= frames; t += Split::perRegister)
             {
                 StepRegister e, o;
                 Split::splitInTurn (in + 4 * t, e, o);

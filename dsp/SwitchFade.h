@@ -12,8 +12,10 @@ namespace kestrum
 // from its real state.
 //
 // The arithmetic is defined in SwitchFade.cpp, built for the baseline
-// instruction set: the loops built for wider sets call it, and an inline
-// copy of theirs could otherwise be the one every caller links to.
+// instruction set, and never inlined: the loops built for wider sets call
+// it, so an inline copy of theirs can never be the one every caller links
+// to, and every set computes the same shares (a copy built with fused
+// multiply-adds would round some of them differently).
 struct SwitchFade
 {
     bool on = true;       // where the switch stands, and so where the fade ends
@@ -25,7 +27,7 @@ struct SwitchFade
     bool fading() const noexcept { return position < length; }
 
     // The stage's share for the next sample; then one sample on.
-    double next() noexcept;
+    [[gnu::noinline]] double next() noexcept;
 
     // A flip during a fade turns it round from where the share stands,
     // moving as it moves, so neither the share nor its slope jumps.

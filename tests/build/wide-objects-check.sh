@@ -14,12 +14,17 @@ library=$1
 listing=$(nm -C --defined-only --extern-only "$library")
 status=0
 found=0
+# Each object's own register types: the AVX-512 object's code may be
+# EVEX-encoded, so a type of the FMA object's must never come from it.
 for object in PairKernelsFma PairKernelsAvx512; do
+  case $object in
+    PairKernelsFma) wide='xsimd::fma3<xsimd::avx>'; accessor=fmaKernels ;;
+    PairKernelsAvx512) wide='xsimd::(fma3<xsimd::avx2>|avx512[a-z]*)'; accessor=avx512Kernels ;;
+  esac
   symbols=$(awk -v member="$object.cpp.o:" '$0 == member { inside = 1; next } /\.o:$/ { inside = 0 } inside && NF >= 3 && ($2 == "T" || $2 == "W" || $2 == "i")' <<< "$listing")
   [ -n "$symbols" ] || continue
   found=$((found + 1))
-  wide='xsimd::(fma3<xsimd::avx2?>|avx512[a-z]*)'
-  extra=$(grep -v -E "kestrum::detail::(fma|avx512)Kernels\(\)\$|^[0-9a-f]+ [A-Za-z] xsimd::[a-z_]+<[^<>]*, $wide|^[0-9a-f]+ [A-Za-z] xsimd::operator[^(]*\(xsimd::batch<[^<>]*, $wide" <<< "$symbols" || true)
+  extra=$(grep -v -E "kestrum::detail::$accessor\(\)\$|^[0-9a-f]+ [A-Za-z] xsimd::[a-z_]+<[^<>]*, $wide|^[0-9a-f]+ [A-Za-z] xsimd::operator[^(]*\(xsimd::batch<[^<>]*, $wide" <<< "$symbols" || true)
   if [ -n "$extra" ]; then
     echo "$object defines more than its accessor:"
     echo "$extra"
