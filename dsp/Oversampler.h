@@ -61,6 +61,7 @@ private:
         FrameHistory downEven[OversamplerDesign::numStages];
         FrameHistory downOdd[OversamplerDesign::numStages];
         double* rate[OversamplerDesign::numStages + 1] {}; // host, 2x, 4x, 8x frames
+        LanePair allpassX1, allpassY1;
 
         // Pair or const Pair.
         template <class Self, class Visit>
@@ -70,12 +71,11 @@ private:
                 for (auto* history : { &pair.upInput[s], &pair.downEven[s], &pair.downOdd[s] })
                     visit (*history);
         }
-        LanePair allpassX1, allpassY1;
     };
 
-    static PairTaps tapsOf (const std::vector<double>& doubled) noexcept
+    static PairTaps tapsOf (const std::vector<double>& perLane) noexcept
     {
-        return { doubled.data(), static_cast<int> (doubled.size() / 2) };
+        return { perLane.data(), static_cast<int> (perLane.size() / 2) };
     }
 
     // After a block of `frames`, the newest frames move to the front.

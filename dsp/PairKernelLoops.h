@@ -254,8 +254,8 @@ namespace
         }
 
         // The even and odd input frames are split into their own blocks in
-        // one pass first: the sums then read frames stored long before, never
-        // waiting on a store that has not reached the cache.
+        // one pass first: the sums then read frames stored a pass before,
+        // not frames stored one by one just before.
         template <int Taps>
         static void halfBandDownAny (const FrameHistory& even, const FrameHistory& odd, PairTaps taps, const double* in,
                                      double* out, int frames) noexcept
@@ -283,8 +283,8 @@ namespace
         }
 
         // The designs have 30 even taps (every stage but the last
-        // down-sampler) or 20 (that one): a fixed count lets the compiler
-        // unroll the sums, and nothing else is ever run (see the
+        // down-sampler) or 20 (that one): a fixed count gives the sums fixed
+        // offsets and trip counts, and nothing else is ever run (see the
         // oversampler's tests).
         static void halfBandUp (const FrameHistory& input, PairTaps taps, double* out, int frames) noexcept
         {
