@@ -141,11 +141,11 @@ namespace
             {
                 // Register 1's outputs come `perRegister` frames after register
                 // 0's, so at tap m its near frame is register 0's at tap
-                // m - perRegister,
-                // and register 0's far frame is register 1's at that tap:
-                // each frame is loaded once and serves both registers.
-                // Register 0's near frames and register 1's far frames at taps
-                // m - 2 and m - 1 (one frame to a register needs only the later).
+                // m - perRegister, and register 0's far frame is register 1's
+                // at that tap: each frame is loaded once and serves both
+                // registers. The two arrays hold register 0's near frames and
+                // register 1's far frames at taps m - 2 and m - 1 (one frame
+                // to a register needs only the later).
                 V near0Back[2] { perRegister == 2 ? at (2) : V (0.0), at (1) };
                 V far1Back[2] { perRegister == 2 ? at (-span) : V (0.0), at (perRegister - span - 1) };
                 V even0 (0.0), odd0 (0.0), even1 (0.0), odd1 (0.0);
