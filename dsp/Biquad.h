@@ -20,6 +20,8 @@ namespace
     inline V mulAdd (const V& a, const V& b, const V& c) noexcept { return a * b + c; }
     template <class V>
     inline V negMulAdd (const V& a, const V& b, const V& c) noexcept { return c - a * b; }
+    template <class V>
+    inline V mulSub (const V& a, const V& b, const V& c) noexcept { return a * b - c; }
     template <class T, class Arch>
     inline xsimd::batch<T, Arch> mulAdd (const xsimd::batch<T, Arch>& a, const xsimd::batch<T, Arch>& b,
                                          const xsimd::batch<T, Arch>& c) noexcept
@@ -31,6 +33,12 @@ namespace
                                             const xsimd::batch<T, Arch>& c) noexcept
     {
         return xsimd::fnma (a, b, c);
+    }
+    template <class T, class Arch>
+    inline xsimd::batch<T, Arch> mulSub (const xsimd::batch<T, Arch>& a, const xsimd::batch<T, Arch>& b,
+                                         const xsimd::batch<T, Arch>& c) noexcept
+    {
+        return xsimd::fms (a, b, c);
     }
 
     // One second-order section on a register of any width: plain `double`

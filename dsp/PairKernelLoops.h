@@ -27,7 +27,12 @@
 //     512, stereo, 179 against 236 (`processBlock` row, FMA);
 //   - the two-lane skewed loops flattened, their sections and saturators
 //     inlined so that their state stays in registers: 365 against 432
-//     (`processBlock`, SSE2, every stage in).
+//     (`processBlock`, SSE2, every stage in);
+//   - the packed filters' frame swap as one permute and their merge as one
+//     blend, not the library's swizzle and select (which take six
+//     instructions on AVX without AVX2): the bundle at 48 kHz, stereo,
+//     against the floor (`bundleVersusFloor`, FMA), 1.74 against 1.89 at
+//     512 and 1.93 against 2.08 at 64.
 // Frames left over after the last full step run one to a two-lane register.
 // The designs' tap counts (30 and 20 even taps) are fixed at compile time and
 // are even, so the sums take taps in twos with no odd tail.
@@ -363,7 +368,7 @@ namespace
             {
                 store (lanes.drive, drive);
                 store (lanes.envelope, curve.envelope);
-                store (lanes.previousMagnitude, curve.previousMagnitude);
+                store (lanes.previousMagnitude, curve.previousMagnitude());
             }
 
             // The fade-in after a restart, lane by lane; 1.0 where it is over.
@@ -649,17 +654,12 @@ namespace
             b = Frame::load_aligned (lanes + 2);
         }
 
-        // Swaps the two frames of a register.
-        static Two swapped (const Two& x) noexcept
-        {
-            return xsimd::swizzle (x, xsimd::batch_constant<xsimd::batch<uint64_t, WideArch>, 2, 3, 0, 1> {});
-        }
+        // Swaps the two frames of a register: one lane-crossing permute
+        // (the library's generic swizzle takes six on AVX without AVX2).
+        static Two swapped (const Two& x) noexcept { return _mm256_permute2f128_pd (x, x, 0x01); }
 
         // The first frame of a, then the second frame of b.
-        static Two firstThenSecond (const Two& a, const Two& b) noexcept
-        {
-            return xsimd::select (xsimd::batch_bool_constant<xsimd::batch<double, WideArch>, true, true, false, false> {}, a, b);
-        }
+        static Two firstThenSecond (const Two& a, const Two& b) noexcept { return _mm256_blend_pd (a, b, 0b1100); }
 
         struct Section4 : Biquad<Two>
         {
@@ -707,7 +707,7 @@ namespace
             void storeState() const noexcept
             {
                 unpack (this->envelope, first.envelope, second.envelope);
-                unpack (this->previousMagnitude, first.previousMagnitude, second.previousMagnitude);
+                unpack (this->previousMagnitude(), first.previousMagnitude, second.previousMagnitude);
             }
 
             Two process (const Two& x) noexcept { return this->shape (x); }

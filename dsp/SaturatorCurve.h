@@ -22,11 +22,12 @@ namespace // internal linkage, as in Biquad.h
     template <class V>
     struct SaturatorCurve
     {
-        V kneeSlope, magnitudeGain, envelopeGain, knee, envelope, previousMagnitude;
+        V kneeSlope, magnitudeGain, envelopeGain, knee, envelope;
+        V quarterMagnitude; // a quarter of the previous sample's magnitude (exact: a power of two)
 
         SaturatorCurve (const V& transientAmount, const V& scale, const V& kneeA, const V& kneeB, const V& envelopeNow,
                         const V& previousMagnitudeNow) noexcept
-            : envelope (envelopeNow), previousMagnitude (previousMagnitudeNow)
+            : envelope (envelopeNow), quarterMagnitude (V (0.25) * previousMagnitudeNow)
         {
             const V k = transientAmount / (transientAmount + V (1.0));
             knee = kneeA * kneeB;
@@ -41,16 +42,21 @@ namespace // internal linkage, as in Biquad.h
         {
             using std::abs;
             using std::copysign;
-            const V half (0.5);
-            const V c = (envelope - half * previousMagnitude) * half;
+            // c = (envelope - previous / 2) / 2, as one multiply-subtract:
+            // halving and quartering are exact (away from the subnormals,
+            // which the audio thread flushes), so it rounds to the same
+            // value, one operation sooner.
+            const V c = mulSub (V (0.5), envelope, quarterMagnitude);
             const V magnitude = abs (x);
             const V divisor = mulAdd (magnitude, kneeSlope, negMulAdd (c, knee, V (1.0)));
             const V numerator = mulAdd (magnitude, magnitudeGain, (envelope - c) * envelopeGain);
             const V v = numerator / divisor;
-            envelope = mulAdd (V (0.25), magnitude, c);
-            previousMagnitude = magnitude;
+            quarterMagnitude = V (0.25) * magnitude;
+            envelope = quarterMagnitude + c;
             return copysign (v, x);
         }
+
+        V previousMagnitude() const noexcept { return V (4.0) * quarterMagnitude; }
     };
 } // namespace
 } // namespace kestrum
