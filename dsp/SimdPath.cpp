@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace kestrum
 {
@@ -38,9 +39,10 @@ SimdPath chooseSimdPath() noexcept
             if (std::strcmp (forced, nameOf (path)) == 0 && isAvailable (path))
                 return path;
     }
-    // AVX-512 only when asked for, until it has passed the suite on a CPU
-    // that has it (none of ours has yet).
-    return isAvailable (SimdPath::fma) ? SimdPath::fma : SimdPath::sse2;
+    for (const auto path : { SimdPath::avx512, SimdPath::fma })
+        if (isAvailable (path))
+            return path;
+    return SimdPath::sse2;
 }
 
 const char* nameOf (SimdPath path) noexcept

@@ -19,10 +19,9 @@ inline constexpr std::array<SimdPath, 3> allSimdPaths { SimdPath::sse2, SimdPath
 
 bool isAvailable (SimdPath path) noexcept;
 
-// AVX + FMA where available, else SSE2, unless KESTRUM_SIMD names another
-// available path ("sse2", "fma" or "avx512"), so that each path can be
-// measured and tested on a machine that has several. AVX-512 is taken only
-// when named, until it has passed the suite on a CPU that has it.
+// The widest available path (AVX-512, then AVX + FMA, then SSE2), unless
+// KESTRUM_SIMD names another available path ("sse2", "fma" or "avx512"), so
+// that each path can be measured and tested on a machine that has several.
 SimdPath chooseSimdPath() noexcept;
 
 const char* nameOf (SimdPath path) noexcept;

@@ -160,6 +160,20 @@ TEST_P (WindowsModule, ExportsTheEntryPointsAndNeedsNoRuntimeBesideIt)
         EXPECT_FALSE (dll.startsWith ("lib") || dll.startsWith ("zlib")) << dll;
 }
 
+// GCC keeps the Win64 stack at 16-byte alignment and does not realign it
+// for wider spills, so an aligned move of a 32- or 64-byte register to or
+// from the stack would fault on Windows only, with some callers' stacks.
+TEST_P (WindowsModule, SpillsNoWideRegisterWithAnAlignedMove)
+{
+    const auto run = runProcess ({ "bash", "-c",
+                                   "\"$1\" -d --no-show-raw-insn \"$2\" | grep -E "
+                                   "'vmov(ap[sd]|dqa(32|64)?|ntp[sd]|ntdq) .*(%[yz]mm[0-9]+,.*\\(%[re][sb]p|\\(%[re][sb]p.*,%[yz]mm)' "
+                                   "| head -n 5; echo \"disassembled: ${PIPESTATUS[0]}\"",
+                                   "bash", GetParam().objdump, moduleOf (GetParam()).getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output.trim(), "disassembled: 0") << "aligned wide moves on the stack:\n" << run.output;
+}
+
 TEST_P (WindowsModule, CarriesTheVersionResource)
 {
     const auto run = runProcess ({ "wrestool", "-x", "-R", "--type=16", "--name=1", "-o", folder.getFullPathName(),
