@@ -43,9 +43,9 @@ namespace // internal linkage, as in Biquad.h
             using std::abs;
             using std::copysign;
             // c = (envelope - previous / 2) / 2, as one multiply-subtract:
-            // halving and quartering are exact (away from the subnormals,
-            // which the audio thread flushes), so it rounds to the same
-            // value, one operation sooner.
+            // halving and quartering are exact for normal numbers (from
+            // about 1e-307 up, and far from overflow: every level a signal
+            // reaches), so it rounds to the same value, one operation sooner.
             const V c = mulSub (V (0.5), envelope, quarterMagnitude);
             const V magnitude = abs (x);
             const V divisor = mulAdd (magnitude, kneeSlope, negMulAdd (c, knee, V (1.0)));

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tools and the tests need.
+# Installs the Debian packages the build, the tools and the tests need, and
+# any named as arguments (for a script that needs more).
 # Idempotent: a package already installed is left alone, and apt runs only
 # when something is missing.
 set -euo pipefail
@@ -11,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth libxtst-dev fonts-dejavu-core
   lilv-utils lintian jalv jackd2 ardour
+  "$@"
 )
 
 missing=()

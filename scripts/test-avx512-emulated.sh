@@ -20,22 +20,12 @@ build=${KESTRUM_BUILD_DIR:-$root/build}
 work=$build/emulated
 filter=${1:-}
 shards=${KESTRUM_EMULATED_SHARDS:-$(nproc)}
-[ "$shards" -gt 12 ] && shards=12
-hours=${KESTRUM_EMULATED_HOURS:-3}
+[[ $shards =~ ^[1-9][0-9]*$ ]] || { echo "KESTRUM_EMULATED_SHARDS must be a positive count: $shards" >&2; exit 2; }
+[ "$shards" -le 12 ] || shards=12
+hours=3
 
-bash "$root/scripts/install-deps.sh"
-packages=(bochs bochs-term bochsbios vgabios busybox-static isolinux syslinux-common xorriso)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# bochs-term: the lightest of the display packages the emulator needs one of.
+bash "$root/scripts/install-deps.sh" bochs bochs-term bochsbios vgabios busybox-static isolinux syslinux-common xorriso
 
 # The test programs and the bundles, built as scripts/build.sh builds them.
 [ -f "$build/CMakeCache.txt" ] || bash "$root/scripts/build.sh" "$build"
@@ -50,9 +40,11 @@ done
 # Debian's kernel, unpacked from its package (not installed on this machine).
 mkdir -p "$work/kernel"
 kernel_package=$(apt-cache depends linux-image-amd64 | awk '/Depends: linux-image-[0-9]/ { print $2; exit }')
+[ -n "$kernel_package" ] || { echo "the package lists name no kernel package (run apt-get update)" >&2; exit 1; }
 kernel=$work/kernel/$kernel_package.vmlinuz
 if [ ! -f "$kernel" ]; then
-  (cd "$work/kernel" && rm -f ./*.deb && apt-get download -qq "$kernel_package" 2>/dev/null)
+  (cd "$work/kernel" && rm -f ./*.deb && apt-get download -qq "$kernel_package") \
+    || { echo "could not download $kernel_package" >&2; exit 1; }
   dpkg-deb --fsys-tarfile "$work/kernel/$kernel_package"_*.deb | tar -x -O --wildcards './boot/vmlinuz-*' > "$kernel.part"
   mv "$kernel.part" "$kernel"
   rm -f "$work/kernel/$kernel_package"_*.deb
@@ -60,7 +52,7 @@ fi
 
 # The RAM disk: busybox; the test programs, the bundles and the factory
 # presets where they lie here (the programs know them by those paths); and
-# every library they load.
+# every library they link.
 ramdisk=$work/ramdisk
 rm -rf "$ramdisk" && mkdir -p "$ramdisk"/{bin,dev,proc,sys,tmp}
 cp /bin/busybox "$ramdisk/bin/"
@@ -80,6 +72,10 @@ list() { tr '\n' ' ' < "$root/tests/CMakeLists.txt" | grep -o "set($1 *\"[^\"]*\
 in_process=${filter:-$(list KESTRUM_PER_PATH_TESTS)}
 raw_host=${filter:-$(list KESTRUM_PER_PATH_RAW_TESTS)}
 [ -n "$in_process" ] && [ -n "$raw_host" ] || { echo "the per-path lists were not found in tests/CMakeLists.txt" >&2; exit 1; }
+# Every test the lists name must end in a shard, as passed, failed or skipped.
+count() { { "$1" --gtest_list_tests --gtest_filter="$2" || true; } | grep -c '^  ' || true; }
+expected=$(( $(count "$tests" "$in_process") + $(count "$raw_tests" "$raw_host") ))
+[ "$expected" -gt 0 ] || { echo "no test matches the filter" >&2; exit 1; }
 {
   echo "shard=\$(sed -n 's/.*kestrum\\.shard=\\([0-9]*\\).*/\\1/p' /proc/cmdline)"
   echo "export GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=\$shard GTEST_COLOR=no KESTRUM_SIMD=avx512"
@@ -88,6 +84,10 @@ raw_host=${filter:-$(list KESTRUM_PER_PATH_RAW_TESTS)}
   echo 'exit $status'
 } > "$ramdisk/run-tests"
 (cd "$ramdisk" && find . | busybox cpio -o -H newc 2>/dev/null | gzip -1 > "$work/ramdisk.gz")
+
+private_network=(unshare --net)
+[ "$(id -u)" -eq 0 ] || private_network=(unshare --net --map-root-user)
+"${private_network[@]}" true || { echo "cannot give the emulators a network of their own (unshare)" >&2; exit 1; }
 
 # One boot disc and one emulator per shard. The kernel is told not to use
 # the compacted register-save format: the emulator reports its size
@@ -113,7 +113,7 @@ megs: 1024
 cpu: model=corei7_skylake_x, count=1, ips=400000000, reset_on_triple_fault=0
 romimage: file=/usr/share/bochs/BIOS-bochs-latest
 vgaromimage: file=/usr/share/bochs/VGABIOS-lgpl-latest
-display_library: term
+display_library: rfb, options="timeout=0"
 ata0-master: type=cdrom, path=boot.iso, status=inserted
 boot: cdrom
 com1: enabled=1, mode=file, dev=serial.txt
@@ -125,22 +125,34 @@ debug: action=ignore
 clock: sync=none, time0=local
 RC
   echo c > "$dir/debugger.rc"
-  # The text display needs a terminal: a pseudo-terminal, thrown away.
-  (cd "$dir" && TERM=xterm timeout "$((hours * 3600))" script -q -e -c "bochs -q -f bochsrc -rc debugger.rc" /dev/null \
-    > /dev/null 2>&1 < /dev/null) || true
+  # The emulator's display is a VNC server that waits for nobody; it runs
+  # in a network of its own, so nothing can reach it. (The text display
+  # would need a terminal, and it stops the emulator whenever the guest
+  # idles.)
+  (cd "$dir" && timeout -k 60 "$((hours * 3600))" "${private_network[@]}" \
+    bochs -q -f "$dir/bochsrc" -rc "$dir/debugger.rc" > /dev/null 2>&1 < /dev/null) || true
 }
 
-echo "running the per-path tests on AVX-512 in $shards emulated machines (an hour or more)"
+echo "running $expected tests on AVX-512 in $shards emulated machines (on twelve cores, ten minutes or more)"
 started=$(date +%s)
+# The emulators end with the script, however it ends.
+stop_emulators() {
+  kill $(jobs -p) 2>/dev/null || true
+  pkill -f -- "-f $work/shard-" 2>/dev/null || true
+}
+trap stop_emulators EXIT
+trap 'exit 130' INT TERM
 for shard in $(seq 0 $((shards - 1))); do
   run_shard "$shard" &
 done
 wait
 
 failed=0
+ended=0
 for shard in $(seq 0 $((shards - 1))); do
   log=$work/shard-$shard/serial.txt
-  ran=$(grep -a -c '^\[       OK \]' "$log" 2>/dev/null || true)
+  ran=$(grep -a -c -E '^\[ +(OK|FAILED|SKIPPED) +\] .* \([0-9]+ ms\)' "$log" 2>/dev/null || true)
+  ended=$((ended + ran))
   if ! grep -a -q 'guest AVX-512: .*avx512f' "$log" 2>/dev/null; then
     echo "shard $shard: the emulated CPU showed no AVX-512 (see $log)"
     failed=1
@@ -155,5 +167,9 @@ for shard in $(seq 0 $((shards - 1))); do
     failed=1
   fi
 done
+if [ "$ended" -ne "$expected" ]; then
+  echo "$ended of the $expected tests ended in the shards"
+  failed=1
+fi
 echo "took $(( ($(date +%s) - started) / 60 )) min"
 exit $failed

@@ -163,11 +163,12 @@ TEST_P (WindowsModule, ExportsTheEntryPointsAndNeedsNoRuntimeBesideIt)
 // GCC keeps the Win64 stack at 16-byte alignment and does not realign it
 // for wider spills, so an aligned move of a 32- or 64-byte register to or
 // from the stack would fault on Windows only, with some callers' stacks.
+// (The 32-bit module has no wide code; it is checked all the same.)
 TEST_P (WindowsModule, SpillsNoWideRegisterWithAnAlignedMove)
 {
     const auto run = runProcess ({ "bash", "-c",
                                    "\"$1\" -d --no-show-raw-insn \"$2\" | grep -E "
-                                   "'vmov(ap[sd]|dqa(32|64)?|ntp[sd]|ntdq) .*(%[yz]mm[0-9]+,.*\\(%[re][sb]p|\\(%[re][sb]p.*,%[yz]mm)' "
+                                   "'vmov(ap[sd]|dqa(32|64)?|ntp[sd]|ntdqa?) .*(%[yz]mm[0-9]+,.*\\(%[re][sb]p|\\(%[re][sb]p.*,%[yz]mm)' "
                                    "| head -n 5; echo \"disassembled: ${PIPESTATUS[0]}\"",
                                    "bash", GetParam().objdump, moduleOf (GetParam()).getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
