@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace kestrum
@@ -33,24 +34,26 @@ public:
         if (length == 0 || count == 0 || numSamples <= 0)
             return;
 
-        int end = position;
         for (int ch = 0; ch < count; ++ch)
         {
             auto* line = lines[static_cast<size_t> (ch)].data();
             auto* data = block.getChannelPointer (static_cast<size_t> (ch));
-            int p = position;
-            for (int i = 0; i < numSamples; ++i)
+            // In runs up to the line's end, so the inner loop has no wrap
+            // to test and runs on vectors.
+            for (int done = 0, p = position; done < numSamples; p = 0)
             {
-                const float delayed = line[p];
-                line[p] = static_cast<float> (data[i]);
-                if (replaceWithDelayed)
-                    data[i] = static_cast<Sample> (delayed);
-                if (++p == length)
-                    p = 0;
+                const int run = juce::jmin (numSamples - done, length - p);
+                for (int i = 0; i < run; ++i)
+                {
+                    const float delayed = line[p + i];
+                    line[p + i] = static_cast<float> (data[done + i]);
+                    if (replaceWithDelayed)
+                        data[done + i] = static_cast<Sample> (delayed);
+                }
+                done += run;
             }
-            end = p;
         }
-        position = end;
+        position = static_cast<int> ((static_cast<int64_t> (position) + numSamples) % length);
     }
 
     // The largest magnitude still in the line.

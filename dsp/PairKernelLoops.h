@@ -32,7 +32,10 @@
 //     blend, not the library's swizzle and select (which take six
 //     instructions on AVX without AVX2): the bundle at 48 kHz, stereo,
 //     against the floor (`bundleVersusFloor`, FMA), 1.74 against 1.89 at
-//     512 and 1.93 against 2.08 at 64.
+//     512 and 1.93 against 2.08 at 64;
+//   - the saturator on four times its envelope (SaturatorCurve.h), one
+//     multiplication fewer per sample and the same values: 147 against 150
+//     (`processBlock`, FMA; SSE2 unchanged).
 // Frames left over after the last full step run one to a two-lane register.
 // The designs' tap counts (30 and 20 even taps) are fixed at compile time and
 // are even, so the sums take taps in twos with no odd tail.
@@ -367,7 +370,7 @@ namespace
             void storeState() const noexcept
             {
                 store (lanes.drive, drive);
-                store (lanes.envelope, curve.envelope);
+                store (lanes.envelope, curve.envelope());
                 store (lanes.previousMagnitude, curve.previousMagnitude());
             }
 
@@ -706,7 +709,7 @@ namespace
 
             void storeState() const noexcept
             {
-                unpack (this->envelope, first.envelope, second.envelope);
+                unpack (this->envelope(), first.envelope, second.envelope);
                 unpack (this->previousMagnitude(), first.previousMagnitude, second.previousMagnitude);
             }
 

@@ -1,4 +1,5 @@
 #include "ProcessingChain.h"
+#include "SampleGuards.h"
 
 #include <algorithm>
 
@@ -7,29 +8,6 @@ namespace kestrum
 namespace
 {
     using Block = juce::dsp::AudioBlock<double>;
-
-    // The lower bound is -0.9, not -1.0. A NaN (from a state that went bad
-    // within the block, which is then reset) leaves as silence: the host
-    // only ever gets finite samples.
-    template <typename Sample>
-    Sample clampToOutputRange (Sample x) noexcept
-    {
-        return x > Sample (1.0) ? Sample (1.0) : (x < Sample (-0.9) ? Sample (-0.9) : (x == x ? x : Sample (0)));
-    }
-
-    // A NaN or infinite input sample is taken as silence, before the bypass
-    // line or the filters hear it.
-    template <typename Sample>
-    void silenceNonFinite (const juce::dsp::AudioBlock<Sample>& block) noexcept
-    {
-        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        {
-            auto* data = block.getChannelPointer (ch);
-            for (size_t i = 0; i < block.getNumSamples(); ++i)
-                if (! std::isfinite (data[i]))
-                    data[i] = Sample (0);
-        }
-    }
 
     // The smoother advances once per sample index, whatever the channel count.
     template <typename Smoother>
@@ -175,13 +153,7 @@ void ProcessingChain::processPiece (Block block) noexcept
 
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
-        auto* data = block.getChannelPointer (ch);
-        bool outputFinite = true;
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            outputFinite = outputFinite && std::isfinite (data[i]);
-            data[i] = clampToOutputRange (data[i]);
-        }
+        const bool outputFinite = clampAndCheckFinite (block.getChannelPointer (ch), block.getNumSamples());
         if (! outputFinite || ! hasFiniteFilterState (static_cast<int> (ch)))
             clearSignalState (static_cast<int> (ch));
     }

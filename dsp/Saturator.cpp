@@ -11,7 +11,7 @@ double Saturator::processSample (double x) noexcept
 
     SaturatorCurve<double> curve (transientAmount, outputScale, kneeA, kneeB, envelope, previousMagnitude);
     double u = curve.shape (x) * drive;
-    envelope = curve.envelope;
+    envelope = curve.envelope();
     previousMagnitude = curve.previousMagnitude();
 
     if (rampActive)

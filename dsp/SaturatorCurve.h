@@ -19,21 +19,28 @@ namespace // internal linkage, as in Biquad.h
     // gains) are worked out once, when it is made. The divisor never drops
     // below 1: the old envelope is at most a quarter of the previous
     // magnitude, so m - e >= 0.
+    //
+    // It runs on four times the envelope and four times c: scaling by a
+    // power of two is exact for normal numbers (from about 1e-307 up, and
+    // far from overflow: every level a signal reaches), so every value
+    // rounds as it would unscaled, and the quarter of the magnitude that the
+    // next envelope takes needs no multiplication.
     template <class V>
     struct SaturatorCurve
     {
-        V kneeSlope, magnitudeGain, envelopeGain, knee, envelope;
-        V quarterMagnitude; // a quarter of the previous sample's magnitude (exact: a power of two)
+        V kneeSlope, magnitudeGain, quarterEnvelopeGain, quarterKnee;
+        V fourEnvelope, lastMagnitude;
 
         SaturatorCurve (const V& transientAmount, const V& scale, const V& kneeA, const V& kneeB, const V& envelopeNow,
                         const V& previousMagnitudeNow) noexcept
-            : envelope (envelopeNow), quarterMagnitude (V (0.25) * previousMagnitudeNow)
+            : fourEnvelope (V (4.0) * envelopeNow), lastMagnitude (previousMagnitudeNow)
         {
             const V k = transientAmount / (transientAmount + V (1.0));
-            knee = kneeA * kneeB;
+            const V knee = kneeA * kneeB;
             kneeSlope = V (0.75) * knee;
+            quarterKnee = V (0.25) * knee;
             magnitudeGain = negMulAdd (V (0.25), k, V (1.0)) * scale;
-            envelopeGain = k * scale;
+            quarterEnvelopeGain = V (0.25) * (k * scale);
         }
 
         // The curve's value for x, with x's sign (a negative zero gives a
@@ -42,21 +49,19 @@ namespace // internal linkage, as in Biquad.h
         {
             using std::abs;
             using std::copysign;
-            // c = (envelope - previous / 2) / 2, as one multiply-subtract:
-            // halving and quartering are exact for normal numbers (from
-            // about 1e-307 up, and far from overflow: every level a signal
-            // reaches), so it rounds to the same value, one operation sooner.
-            const V c = mulSub (V (0.5), envelope, quarterMagnitude);
+            // 4c = 2 envelope - previous, one multiply-subtract.
+            const V fourC = mulSub (V (0.5), fourEnvelope, lastMagnitude);
             const V magnitude = abs (x);
-            const V divisor = mulAdd (magnitude, kneeSlope, negMulAdd (c, knee, V (1.0)));
-            const V numerator = mulAdd (magnitude, magnitudeGain, (envelope - c) * envelopeGain);
+            const V divisor = mulAdd (magnitude, kneeSlope, negMulAdd (fourC, quarterKnee, V (1.0)));
+            const V numerator = mulAdd (magnitude, magnitudeGain, (fourEnvelope - fourC) * quarterEnvelopeGain);
             const V v = numerator / divisor;
-            quarterMagnitude = V (0.25) * magnitude;
-            envelope = quarterMagnitude + c;
+            lastMagnitude = magnitude;
+            fourEnvelope = magnitude + fourC;
             return copysign (v, x);
         }
 
-        V previousMagnitude() const noexcept { return V (4.0) * quarterMagnitude; }
+        V envelope() const noexcept { return V (0.25) * fourEnvelope; }
+        V previousMagnitude() const noexcept { return lastMagnitude; }
     };
 } // namespace
 } // namespace kestrum
