@@ -20,11 +20,15 @@ namespace // internal linkage, as in Biquad.h
     // below 1: the old envelope is at most a quarter of the previous
     // magnitude, so m - e >= 0.
     //
-    // It runs on four times the envelope and four times c: scaling by a
-    // power of two is exact for normal numbers (from about 1e-307 up, and
-    // far from overflow: every level a signal reaches), so every value
-    // rounds as it would unscaled, and the quarter of the magnitude that the
-    // next envelope takes needs no multiplication.
+    // It runs on four times the envelope and four times c, so the quarter
+    // of the magnitude that the next envelope takes needs no
+    // multiplication. Scaling by a power of two is exact for normal
+    // numbers, so every value rounds as it would unscaled for magnitudes
+    // from about 1e-307 to 1e308: below that, the last bits of a decaying
+    // tail may differ (far under the silence floor, and flushed to zero
+    // where the chain runs); above it, the state overflows one sample
+    // sooner (only a double input near the largest double gets there, and
+    // the channel then restarts as after any non-finite state).
     template <class V>
     struct SaturatorCurve
     {

@@ -1,6 +1,7 @@
 // The guards at the chain's two ends, sample by sample, for every kind of
 // value a double or a float can hold, alone and among finite samples (the
-// loops run on vectors, with a scalar tail).
+// loops run on vectors, with a scalar tail). The tests run without
+// flush-to-zero; the chain runs with it, where a subnormal is zero anyway.
 
 #include "dsp/SampleGuards.h"
 
@@ -82,19 +83,23 @@ template <typename Sample>
 void expectInputSilencedWhereNotFinite()
 {
     for (const auto& kind : kinds<Sample>())
-        for (const size_t at : positions)
-        {
-            std::vector<Sample> left (runLength, Sample (around)), right (runLength, Sample (around));
-            left[at] = kind.value;
-            Sample* channels[] { left.data(), right.data() };
-            silenceNonFinite (juce::dsp::AudioBlock<Sample> (channels, 2, runLength));
-            for (size_t i = 0; i < runLength; ++i)
+        for (const size_t channel : { size_t { 0 }, size_t { 1 } })
+            for (const size_t at : positions)
             {
-                const Sample expected = i != at ? Sample (around) : (kind.finite ? kind.value : Sample (0));
-                EXPECT_TRUE (same (left[i], expected)) << kind.name << " at " << at << ": " << left[i];
-                EXPECT_EQ (right[i], Sample (around));
+                std::vector<Sample> samples[2] { std::vector<Sample> (runLength, Sample (around)),
+                                                 std::vector<Sample> (runLength, Sample (around)) };
+                samples[channel][at] = kind.value;
+                Sample* channels[] { samples[0].data(), samples[1].data() };
+                silenceNonFinite (juce::dsp::AudioBlock<Sample> (channels, 2, runLength));
+                for (size_t ch = 0; ch < 2; ++ch)
+                    for (size_t i = 0; i < runLength; ++i)
+                    {
+                        const bool tested = ch == channel && i == at;
+                        const Sample expected = ! tested ? Sample (around) : (kind.finite ? kind.value : Sample (0));
+                        EXPECT_TRUE (same (samples[ch][i], expected))
+                            << kind.name << " in channel " << channel << " at " << at << ": " << samples[ch][i];
+                    }
             }
-        }
 }
 
 TEST (SampleGuards, InputIsSilencedWhereverItIsNotFinite)

@@ -4,12 +4,21 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <iostream>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 int main (int argc, char** argv)
 {
+    // The targets need no X server. The framework falls back to display :0
+    // when DISPLAY is unset, which may be the private Xvfb of a test running
+    // in parallel, and dies with it; a name that never resolves keeps the
+    // replay apart (as the test programs do).
+   #if JUCE_LINUX
+    setenv ("DISPLAY", ":kestrum-fuzzers-have-no-display", 1);
+   #endif
+
     int inputs = 0;
     for (int i = 1; i < argc; ++i)
     {
