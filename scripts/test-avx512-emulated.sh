@@ -133,7 +133,7 @@ RC
     bochs -q -f "$dir/bochsrc" -rc "$dir/debugger.rc" > /dev/null 2>&1 < /dev/null) || true
 }
 
-echo "running $expected tests on AVX-512 in $shards emulated machines (on twelve cores, ten minutes or more)"
+echo "running $expected tests on AVX-512 in $shards emulated machines, one per core (about five minutes on twelve)"
 started=$(date +%s)
 # The emulators end with the script, however it ends.
 stop_emulators() {
