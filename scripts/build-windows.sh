@@ -29,3 +29,7 @@ for arch in x86_64 x86; do
   test -f "$bundle/Contents/$arch-win/Corvane Kestrum.vst3"
 done
 echo "built $bundle"
+source "$root/scripts/wine-loader.sh"
+if [ -n "$kestrum_no_32bit" ]; then
+  echo "note: the x86 module and its tests are built, but cannot run here: $kestrum_no_32bit"
+fi

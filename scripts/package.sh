@@ -32,3 +32,7 @@ tar -czf "$dist/Corvane-Kestrum-$version-linux-x86_64.tar.gz" --owner=0 --group=
     -C "$release/VST3" "Corvane Kestrum.vst3" -C "$release/LV2" "Corvane Kestrum.lv2" -C "$root/resources" presets
 (cd "$dist" && find . -type f ! -name .corvane-kestrum-dist | sort | sed 's|^\./|  |')
 echo "release $version in $dist"
+source "$root/scripts/wine-loader.sh"
+if [ -n "$kestrum_no_32bit" ]; then
+  echo "note: the installer is built, but as a 32-bit program it cannot be tried on this machine: $kestrum_no_32bit"
+fi

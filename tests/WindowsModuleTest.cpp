@@ -28,11 +28,15 @@ namespace
             .getChildFile ("Corvane Kestrum.vst3");
     }
 
+    juce::String windowsToolOf (const WindowsTarget& target)
+    {
+        return windowsBuild.getChildFile (target.buildFolder).getChildFile ("tools/kestrum-host.exe").getFullPathName();
+    }
+
     // The Windows host tool under Wine, given the module of its own build.
     ProcessRun runWindowsTool (const WindowsTarget& target, const juce::StringArray& arguments)
     {
-        juce::StringArray command { juce::String (KESTRUM_TEST_WINE_RUN),
-                                    windowsBuild.getChildFile (target.buildFolder).getChildFile ("tools/kestrum-host.exe").getFullPathName(),
+        juce::StringArray command { juce::String (KESTRUM_TEST_WINE_RUN), windowsToolOf (target),
                                     "--plugin=" + moduleOf (target).getFullPathName() };
         command.addArray (arguments);
         return runProcess (command);
@@ -131,6 +135,24 @@ protected:
     juce::File folder = juce::File::createTempFile ("kestrum-windows-test");
 };
 
+// The module hosted by the Windows tool under Wine. Where the system runs no
+// 32-bit programs, the x86 tool cannot start: the run says why (exit 77) and
+// the test is skipped with that reason; the file checks above still run.
+class WindowsModuleUnderWine : public WindowsModule
+{
+protected:
+    void SetUp() override
+    {
+        WindowsModule::SetUp();
+        if (HasFatalFailure())
+            return;
+        const auto probe = runProcess ({ KESTRUM_TEST_WINE_RUN, "--check", windowsToolOf (GetParam()) });
+        if (probe.exitCode == 77)
+            GTEST_SKIP() << probe.output;
+        ASSERT_EQ (probe.exitCode, 0) << probe.output;
+    }
+};
+
 TEST_P (WindowsModule, ExportsTheEntryPointsAndNeedsNoRuntimeBesideIt)
 {
     const auto run = runProcess ({ GetParam().objdump, "-p", moduleOf (GetParam()).getFullPathName() });
@@ -225,7 +247,7 @@ TEST_P (WindowsModule, CarriesTheVersionResource)
 
 // Hosted under Wine: the class ids in the Windows byte order (GUID order for
 // the first words), and otherwise what the Linux module announces.
-TEST_P (WindowsModule, AnnouncesTheSameIdentityInTheWindowsByteOrder)
+TEST_P (WindowsModuleUnderWine, AnnouncesTheSameIdentityInTheWindowsByteOrder)
 {
     const auto windows = runWindowsTool (GetParam(), { "info", "--json" });
     ASSERT_EQ (windows.exitCode, 0) << windows.output;
@@ -249,7 +271,7 @@ TEST_P (WindowsModule, AnnouncesTheSameIdentityInTheWindowsByteOrder)
 // The reference settings through the Windows module under Wine and through
 // the Linux module: the same double-precision chain, the same sound (the
 // two C libraries' sines and powers differ only in their last bits).
-TEST_P (WindowsModule, SoundsAsTheLinuxModule)
+TEST_P (WindowsModuleUnderWine, SoundsAsTheLinuxModule)
 {
     for (const auto* signal : { "noise", "sine" })
     {
@@ -285,7 +307,7 @@ TEST_P (WindowsModule, SoundsAsTheLinuxModule)
 
 // A project saved on one system opens on the other with every setting, and
 // saves again to the same bytes.
-TEST_P (WindowsModule, StateCrossesBetweenWindowsAndLinuxByteForByte)
+TEST_P (WindowsModuleUnderWine, StateCrossesBetweenWindowsAndLinuxByteForByte)
 {
     juce::StringArray save { "state", "save", file ("windows.state").getFullPathName() };
     save.addArray (referenceSetOptions());
@@ -318,7 +340,7 @@ TEST_P (WindowsModule, StateCrossesBetweenWindowsAndLinuxByteForByte)
 // A state whose trailer nests trees 10 000 and 100 000 deep (the value-tree
 // reader once recursed until the stack ran out, and the Windows tool then
 // exited 0 with no word) is refused with the reason.
-TEST_P (WindowsModule, AStateOfDeeplyNestedTreesIsRefusedWithTheReason)
+TEST_P (WindowsModuleUnderWine, AStateOfDeeplyNestedTreesIsRefusedWithTheReason)
 {
     ASSERT_EQ (runLinuxTool ({ "state", "save", file ("plain.state").getFullPathName() }).exitCode, 0);
     juce::MemoryBlock plain;
@@ -347,10 +369,12 @@ TEST_P (WindowsModule, AStateOfDeeplyNestedTreesIsRefusedWithTheReason)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Targets, WindowsModule, testing::Values (
+const auto windowsTargets = testing::Values (
     WindowsTarget { "x86_64", "x86_64", "x86_64-win", "x86_64-w64-mingw32-objdump", { "GetPluginFactory", "InitDll", "ExitDll" } },
     WindowsTarget { "x86", "i686", "x86-win", "i686-w64-mingw32-objdump",
-                    { "GetPluginFactory", "_GetPluginFactory@0", "InitDll", "ExitDll" } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+                    { "GetPluginFactory", "_GetPluginFactory@0", "InitDll", "ExitDll" } });
+const auto targetName = [] (const auto& info) { return std::string (info.param.name); };
+INSTANTIATE_TEST_SUITE_P (Targets, WindowsModule, windowsTargets, targetName);
+INSTANTIATE_TEST_SUITE_P (Targets, WindowsModuleUnderWine, windowsTargets, targetName);
 
 } // namespace kestrum::test

@@ -37,8 +37,8 @@ TEST (Oversampler, HasTheFrameworksLatency)
 }
 
 // What a run given KESTRUM_SIMD tests is that set: an instance, in this
-// process or in the module, takes it when it is prepared; without it, AVX +
-// FMA where the CPU has it.
+// process or in the module, takes it when it is prepared; without it, the
+// widest set the CPU and the system can run (they are listed narrowest first).
 TEST (Oversampler, PreparesOnTheInstructionSetARunNames)
 {
     Oversampler oversampler;
@@ -49,7 +49,11 @@ TEST (Oversampler, PreparesOnTheInstructionSetARunNames)
     }
     else
     {
-        EXPECT_EQ (oversampler.simdPath(), isAvailable (SimdPath::fma) ? SimdPath::fma : SimdPath::sse2);
+        auto widest = SimdPath::sse2;
+        for (const auto path : allSimdPaths)
+            if (isAvailable (path))
+                widest = path;
+        EXPECT_EQ (oversampler.simdPath(), widest);
     }
 }
 

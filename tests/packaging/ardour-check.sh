@@ -30,9 +30,40 @@ else
     && grep -q 'Found Plugin: Corvane Kestrum' "$run/scan.log" || { echo "FAIL: Ardour's scanner does not find the plug-in"; cat "$run/scan.log"; exit 1; }
 fi
 export KESTRUM_TYPE=$type KESTRUM_SESSION_DIR=$run/session KESTRUM_URI=$uri KESTRUM_LEVEL_SCRIPT=$here/wav-level.py
-timeout -k 5 240 stdbuf -oL ardour7-lua "$here/ardour-check.lua" >"$run/ardour.log" 2>&1
-rc=$?
-cat "$run/ardour.log"
+
+# Ardour 7.3 itself now and then aborts ("double free or corruption"), also
+# in sessions with no plug-in at all. A run that died of a signal leaves a
+# core: when the crashing thread has no frame in our module the crash is
+# Ardour's own, and the run is made once more; a crash with our module on
+# the stack, or one that left no core to tell by, fails at once.
+run_ardour() {
+  rm -rf "$run/session" "$run"/core*
+  (cd "$run" && ulimit -c unlimited && exec timeout -k 5 240 stdbuf -oL ardour7-lua "$here/ardour-check.lua") >"$run/ardour.log" 2>&1
+}
+# Prints whose code crashed: "ardour", "ours" or "unknown" (no core).
+crashed_in() {
+  local core
+  core=$(ls "$run"/core* 2>/dev/null | head -n1)
+  [ -n "$core" ] || { echo unknown; return; }
+  gdb -batch -nx -ex bt /usr/lib/ardour7/luasession "$core" >"$run/backtrace.txt" 2>&1
+  sed -n '/^#/p' "$run/backtrace.txt" | head -n 30
+  if grep '^#' "$run/backtrace.txt" | grep -q 'Corvane Kestrum'; then echo ours; else echo ardour; fi
+}
+for attempt in 1 2; do
+  run_ardour
+  rc=$?
+  cat "$run/ardour.log"
+  # 124 and 137: the time limit; below 128: the check's own verdict.
+  [ $rc -gt 128 ] && [ $rc -ne 137 ] || break
+  echo "Ardour died of signal $((rc - 128)); the crashing thread:"
+  verdict=$(crashed_in)
+  echo "$verdict" | sed '$d'
+  case $(echo "$verdict" | tail -n1) in
+    ardour) [ $attempt -eq 1 ] && echo "the crash is in Ardour's own code, not in the plug-in: running the check once more" ;;
+    ours) echo "FAIL: the plug-in is on the crashing thread's stack"; exit 1 ;;
+    *) echo "FAIL: no core was written, so the crash cannot be told from one of ours"; exit 1 ;;
+  esac
+done
 # Any other complaint from Ardour or lilv fails the check too.
 if [ $rc -eq 0 ] && grep -E '^(error|warning)|\[(ERROR|WARNING)\]|lilv_.*error' "$run/ardour.log" |
      grep -vE 'No synth for midi-audition found|Falling back to Reasonable Synth|Ignored format .*MP3.*encoder is not available'; then

@@ -11,6 +11,13 @@ set -euo pipefail
 setup=$1 windows=$2 presets=$3 version=$4
 here=$(cd "$(dirname "$0")" && pwd)
 run="$here/../../scripts/wine-run.sh"
+source "$here/../../scripts/wine-loader.sh"
+# The installer is 32-bit (as every NSIS installer): nothing of it can run
+# where the system runs no 32-bit programs.
+if [ -n "$kestrum_no_32bit" ]; then
+  echo "skipped: the installer is a 32-bit program and $kestrum_no_32bit"
+  exit 77
+fi
 
 export KESTRUM_WINEPREFIX=$(mktemp -d)/prefix
 trap 'WINEPREFIX=$KESTRUM_WINEPREFIX wineserver -k 2>/dev/null || true; rm -rf "$(dirname "$KESTRUM_WINEPREFIX")"' EXIT
