@@ -224,3 +224,5 @@ BENCHMARK (oracleChain)->Args ({ 48000, 512 })->ArgNames ({ "rate", "block" });
 BENCHMARK (oversampler)->Args ({ 48000, 512, 2, sse2Path })->Args ({ 48000, 512, 2, fmaPath })->ArgNames ({ "rate", "block", "channels", "simd" });
 BENCHMARK (processBlock)->Apply (chainArguments);
 BENCHMARK (versusFrameworkOversampler)->Apply (chainArguments);
+
+BENCHMARK_MAIN();

@@ -1,9 +1,11 @@
 # The plug-in's code is one static library, `Kestrum`: the VST3 module, the
 # tests and the benchmarks link it. The framework's modules are compiled
-# beside it in the two configurations that use them: `KestrumFramework`, as
-# the shipped module needs it, and `KestrumHosting` (tools/), with the VST3
-# hosting that the host tool and the hosted tests need. So the module carries
-# no hosting code, and nothing of ours is compiled twice.
+# beside it: the audio-processor modules in the two configurations that use
+# them, `KestrumFramework` as the shipped module needs them and
+# `KestrumHosting` (tools/) with the VST3 hosting that the host tool and the
+# hosted tests need, and every other module once, in `KestrumFrameworkCommon`,
+# which both link. So the module carries no hosting code, and nothing is
+# compiled twice that compiles the same both times.
 
 set(KESTRUM_SOURCES
     dsp/BellFilter.cpp
@@ -127,21 +129,49 @@ target_compile_definitions(KestrumFrameworkHeaders INTERFACE ${KESTRUM_FRAMEWORK
 target_link_libraries(KestrumFrameworkHeaders INTERFACE juce::juce_recommended_config_flags)
 target_link_libraries(Kestrum PUBLIC KestrumFrameworkHeaders KestrumXsimd)
 
-# Compiles the framework's modules into a static library of their own, with
-# the given definitions on top of the shared settings.
-function(kestrum_add_framework target)
+function(kestrum_framework_library target)
     add_library(${target} STATIC)
-    target_link_libraries(${target} PRIVATE ${KESTRUM_FRAMEWORK_MODULES} PUBLIC KestrumFrameworkHeaders)
-    target_compile_definitions(${target} PRIVATE ${ARGN})
+    target_link_libraries(${target} PUBLIC KestrumFrameworkHeaders)
     set_target_properties(${target} PROPERTIES
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-        target_link_libraries(${target} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-    elseif(TARGET KestrumImageLibraries)
-        target_link_libraries(${target} PRIVATE KestrumImageLibraries)
-    endif()
+endfunction()
+
+# Every module below the audio processors, compiled once with the plug-in's
+# generated defines. What of them reads those defines (the name it gives
+# screen readers; the standalone, ARA and unity switches, off in every
+# configuration) reads the same in the host tool and the tests.
+kestrum_framework_library(KestrumFrameworkCommon)
+target_link_libraries(KestrumFrameworkCommon PRIVATE
+    juce::juce_gui_extra juce::juce_audio_devices juce::juce_audio_formats juce::juce_dsp)
+target_compile_definitions(KestrumFrameworkCommon PRIVATE $<TARGET_PROPERTY:Kestrum,COMPILE_DEFINITIONS>)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_libraries(KestrumFrameworkCommon PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+elseif(TARGET KestrumImageLibraries)
+    target_link_libraries(KestrumFrameworkCommon PRIVATE KestrumImageLibraries)
+endif()
+
+# The modules whose code depends on the configuration: the plug-in's
+# settings or the hosting switches. Only their own sources are compiled
+# here, with the usage requirements of their targets (linking the targets
+# would compile every module they depend on again); the modules below them
+# come linked from the common library.
+set(KESTRUM_CONFIGURED_MODULES juce_audio_processors juce_audio_utils)
+
+# Compiles the configured modules into a static library of their own, with
+# the given definitions on top of the shared settings.
+function(kestrum_add_framework target)
+    kestrum_framework_library(${target})
+    foreach(module IN LISTS KESTRUM_CONFIGURED_MODULES)
+        get_target_property(sources juce::${module} INTERFACE_JUCE_MODULE_SOURCES)
+        target_sources(${target} PRIVATE ${sources})
+        target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
+        target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_OPTIONS>)
+    endforeach()
+    target_compile_definitions(${target} PRIVATE ${ARGN})
+    target_link_libraries(${target} PUBLIC KestrumFrameworkCommon)
 endfunction()
 
 # The shipped configuration: as inside the plug-in (its generated defines),
@@ -209,6 +239,7 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT MSVC AND NOT KESTRUM_SANITIZER AN
     set(KESTRUM_LTO_FLAGS -flto=auto -ffat-lto-objects)
     target_compile_options(Kestrum PRIVATE ${KESTRUM_LTO_FLAGS})
     target_compile_options(KestrumFramework PRIVATE ${KESTRUM_LTO_FLAGS})
+    target_compile_options(KestrumFrameworkCommon PRIVATE ${KESTRUM_LTO_FLAGS})
     target_link_options(Kestrum_VST3 PRIVATE -flto=auto)
     if(KESTRUM_HAS_LV2)
         target_link_options(Kestrum_LV2 PRIVATE -flto=auto)

@@ -53,10 +53,15 @@ bash "$root/scripts/build-windows.sh" "$root/build-windows"
 stage "Release build"
 bash "$root/scripts/build.sh" "$root/build" -DKESTRUM_WINDOWS_BUILD="$root/build-windows"
 
+# The sanitizer builds optimise as their runtimes advise (-O1) and carry line
+# tables only, which is all their reports read: the framework compiles in
+# about half the time it takes at -O2 with full debugging information.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+                 -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKESTRUM_BUILD_BENCHMARKS=OFF)
+
 stage "ThreadSanitizer build"
 tsan="$root/build-tsan"
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKESTRUM_SANITIZER=thread -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
+cmake -S "$root" -B "$tsan" -G Ninja "${sanitizer_flags[@]}" -DKESTRUM_SANITIZER=thread >/dev/null
 cmake --build "$tsan" -j"$jobs"
 stage "ThreadSanitizer tests and stress run"
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$root/tests/tsan.supp"
@@ -66,9 +71,8 @@ unset TSAN_OPTIONS
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer build"
 asan="$root/build-asan"
-cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKESTRUM_SANITIZER=address,undefined -DKESTRUM_FUZZERS=ON -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
+cmake -S "$root" -B "$asan" -G Ninja "${sanitizer_flags[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DKESTRUM_SANITIZER=address,undefined -DKESTRUM_FUZZERS=ON >/dev/null
 cmake --build "$asan" -j"$jobs"
 stage "AddressSanitizer tests and stress run"
 # Leaks are not reported: the framework's singletons and the system's font
@@ -79,8 +83,7 @@ ctest --test-dir "$asan" --output-on-failure -j"$jobs"
 "${xvfb[@]}" "$asan/tests/kestrum_stress" "$stress_seconds" 3
 stage "Fuzzers (${fuzz_seconds} s each)"
 # The fuzzers need no X server; a display name that never resolves keeps
-# them off display :0 (the framework's fallback), which may be some test's
-# private Xvfb that goes away under them.
+# them off any display this run was given.
 for target in record state trees; do
   work=$(mktemp -d)
   cp "$root/tests/fuzz/corpus/$target/"* "$work/"

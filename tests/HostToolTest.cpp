@@ -252,6 +252,19 @@ TEST_F (HostTool, RendersThirtyTwoBitFloatWav)
     EXPECT_EQ (reader->sampleRate, 48000.0);
 }
 
+// A render server or a scripted session runs with no display named: the
+// tool, the framework in it and the module it loads try no X server at all
+// (the framework fell back to display :0, whoever's that was, and the run
+// died when that server went away).
+TEST_F (HostTool, WithNoDisplayNamedConnectsToNoXServer)
+{
+    juce::StringArray command { "env", "-u", "DISPLAY", "strace", "-f", "-qq", "-e", "trace=connect" };
+    command.addArray (hostToolCommand ({ "render", "--signal", "noise", "--samples", "4800", "--out", file ("quiet.wav").getFullPathName() }));
+    const auto run = runProcess (command);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_FALSE (run.output.contains (".X11-unix")) << run.output;
+}
+
 // As a DAW's bounce: with nothing in the path that shifts phase, an impulse
 // at sample P of the input is at sample P of the output, and the lengths
 // agree; --raw gives the plain output, the latency late.

@@ -9,10 +9,10 @@
 int main (int argc, char** argv)
 {
     // Nothing in this process needs an X server: editors are painted into
-    // images. The framework falls back to display :0 when DISPLAY is unset,
-    // which may be the private Xvfb of a test running in parallel, and dies
-    // with it; a display name that never resolves keeps every test apart.
-    // Tests that want a display start their own and pass it on explicitly.
+    // images. A display it was started with may be the private Xvfb of a
+    // run in parallel that goes away under it; a display name that never
+    // resolves keeps every test apart. Tests that want a display start
+    // their own and pass it on explicitly.
    #if JUCE_LINUX
     setenv ("DISPLAY", ":kestrum-tests-have-no-display", 1);
    #endif

@@ -11,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 int main (int argc, char** argv)
 {
-    // The targets need no X server. The framework falls back to display :0
-    // when DISPLAY is unset, which may be the private Xvfb of a test running
-    // in parallel, and dies with it; a name that never resolves keeps the
-    // replay apart (as the test programs do).
+    // The targets need no X server. A display the replay was started with
+    // may be the private Xvfb of a test running in parallel, and go away
+    // under it; a name that never resolves keeps the replay apart (as the
+    // test programs do).
    #if JUCE_LINUX
     setenv ("DISPLAY", ":kestrum-fuzzers-have-no-display", 1);
    #endif

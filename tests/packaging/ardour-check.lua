@@ -71,6 +71,16 @@ local function set(c, value, lo, hi)
   c:set_value(value, NOGROUP)
 end
 
+-- Ardour recomputes a track's latency in the background after an insert or
+-- a reload: on a busy machine the new value arrives a little later.
+local function track_latency(t)
+  for _ = 1, 50 do
+    if t:signal_latency() == EXPECTED_LATENCY then break end
+    ARDOUR.LuaAPI.usleep(100000)
+  end
+  return t:signal_latency()
+end
+
 local function first_session()
   local s = create_session(DIR, NAME, 48000)
   if not s then fail("could not create session in " .. DIR) end
@@ -103,7 +113,7 @@ local function first_session()
 
   -- Latency reported by the plug-in and used by Ardour's latency compensation
   check(pi:signal_latency() == EXPECTED_LATENCY, "plug-in insert signal_latency = " .. pi:signal_latency())
-  check(t:signal_latency() == EXPECTED_LATENCY, "track signal_latency = " .. t:signal_latency())
+  check(track_latency(t) == EXPECTED_LATENCY, "track signal_latency = " .. t:signal_latency())
 
   -- Processing
   t:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, NOGROUP)

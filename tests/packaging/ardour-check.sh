@@ -32,10 +32,11 @@ fi
 export KESTRUM_TYPE=$type KESTRUM_SESSION_DIR=$run/session KESTRUM_URI=$uri KESTRUM_LEVEL_SCRIPT=$here/wav-level.py
 
 # Ardour 7.3 itself now and then aborts ("double free or corruption"), also
-# in sessions with no plug-in at all. A run that died of a signal leaves a
-# core: when the crashing thread has no frame in our module the crash is
-# Ardour's own, and the run is made once more; a crash with our module on
-# the stack, or one that left no core to tell by, fails at once.
+# in sessions with no plug-in at all. A run that died of a signal with every
+# check passed so far leaves a core: when the crashing thread has no frame
+# in our module the crash is Ardour's own, and the run is made once more; a
+# crash with our module on the stack, or one that left no core to tell by,
+# fails at once.
 run_ardour() {
   rm -rf "$run/session" "$run"/core*
   (cd "$run" && ulimit -c unlimited && exec timeout -k 5 240 stdbuf -oL ardour7-lua "$here/ardour-check.lua") >"$run/ardour.log" 2>&1
@@ -46,15 +47,16 @@ crashed_in() {
   core=$(ls "$run"/core* 2>/dev/null | head -n1)
   [ -n "$core" ] || { echo unknown; return; }
   gdb -batch -nx -ex bt /usr/lib/ardour7/luasession "$core" >"$run/backtrace.txt" 2>&1
-  sed -n '/^#/p' "$run/backtrace.txt" | head -n 30
+  grep '^#' "$run/backtrace.txt" | awk '!seen[$0]++' | head -n 30
   if grep '^#' "$run/backtrace.txt" | grep -q 'Corvane Kestrum'; then echo ours; else echo ardour; fi
 }
 for attempt in 1 2; do
   run_ardour
   rc=$?
   cat "$run/ardour.log"
-  # 124 and 137: the time limit; below 128: the check's own verdict.
-  [ $rc -gt 128 ] && [ $rc -ne 137 ] || break
+  # 124 and 137: the time limit; below 128, or a check that failed before
+  # the crash: the check's own verdict.
+  [ $rc -gt 128 ] && [ $rc -ne 137 ] && ! grep -q '^FAIL:' "$run/ardour.log" || break
   echo "Ardour died of signal $((rc - 128)); the crashing thread:"
   verdict=$(crashed_in)
   echo "$verdict" | sed '$d'

@@ -6,11 +6,10 @@
 
 int main (int argc, char** argv)
 {
-    // The module's message thread opens the X display. Nothing here needs
-    // one, and display :0 (the fallback when DISPLAY is unset) may be the
-    // private Xvfb of a test running in parallel, which would take this
-    // process with it when it goes: a name that never resolves keeps it
-    // apart.
+    // The module's message thread opens the X display it is given. Nothing
+    // here needs one, and one this run was started with may be the private
+    // Xvfb of a test running in parallel, which would take this process
+    // with it when it goes: a name that never resolves keeps it apart.
     setenv ("DISPLAY", ":kestrum-tests-have-no-display", 1);
     testing::InitGoogleTest (&argc, argv);
     // Listing the tests (CTest's discovery) needs no instruction set.
