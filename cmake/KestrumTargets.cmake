@@ -177,6 +177,18 @@ endfunction()
 # The shipped configuration: as inside the plug-in (its generated defines),
 # without hosting.
 kestrum_add_framework(KestrumFramework $<TARGET_PROPERTY:Kestrum,COMPILE_DEFINITIONS>)
+
+# Under the sanitizers the framework's modules are optimised as the
+# runtimes advise (-O1), which compiles them in about two thirds of the time;
+# our own code keeps the build's level, since its tests hold results to the
+# last bit and the loops' fused multiply-adds are formed at -O2.
+function(kestrum_framework_sanitizer_options target)
+    if(KESTRUM_SANITIZER)
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
+endfunction()
+kestrum_framework_sanitizer_options(KestrumFrameworkCommon)
+kestrum_framework_sanitizer_options(KestrumFramework)
 target_link_libraries(Kestrum_VST3 PRIVATE KestrumFramework)
 if(KESTRUM_HAS_LV2)
     target_link_libraries(Kestrum_LV2 PRIVATE KestrumFramework juce_lilv_headers)

@@ -53,11 +53,11 @@ bash "$root/scripts/build-windows.sh" "$root/build-windows"
 stage "Release build"
 bash "$root/scripts/build.sh" "$root/build" -DKESTRUM_WINDOWS_BUILD="$root/build-windows"
 
-# The sanitizer builds optimise as their runtimes advise (-O1) and carry line
-# tables only, which is all their reports read: the framework compiles in
-# about half the time it takes at -O2 with full debugging information.
-sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-                 -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKESTRUM_BUILD_BENCHMARKS=OFF)
+# The sanitizer builds carry line tables only, which is all their reports
+# read (the framework's modules are optimised less there too, see the
+# project file).
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+                 -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DKESTRUM_BUILD_BENCHMARKS=OFF)
 
 stage "ThreadSanitizer build"
 tsan="$root/build-tsan"

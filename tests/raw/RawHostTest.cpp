@@ -417,6 +417,19 @@ TEST (RawHostProcess, BusListsAndCountsThatDoNotMatchAreAnswered)
     negative.data.numSamples = -64;
     EXPECT_NE (process (instance, negative), kResultOk);
 
+    // Negative counts describe no block: refused, with nothing touched.
+    for (const bool onOutput : { true, false })
+        for (const auto count : { -1, std::numeric_limits<int32>::min() })
+        {
+            const auto* side = onOutput ? "output" : "input";
+            Block channels (2, 2, 64);
+            (onOutput ? channels.output : channels.input).numChannels = count;
+            EXPECT_EQ (process (instance, channels), kInvalidArgument) << side << " channels " << count;
+            Block buses (2, 2, 64);
+            (onOutput ? buses.data.numOutputs : buses.data.numInputs) = count;
+            EXPECT_EQ (process (instance, buses), kInvalidArgument) << side << " buses " << count;
+        }
+
     Block flush (2, 2, 0);
     flush.data.numInputs = flush.data.numOutputs = 0;
     flush.data.inputs = flush.data.outputs = nullptr;

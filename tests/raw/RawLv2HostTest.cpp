@@ -2,8 +2,10 @@
 // with the system's loader and drives it as the barest hosts do, with no
 // framework in between. A host that offers only URID mapping (no bound on
 // the block length, no options) gets the sound a bounded host gets, in any
-// block lengths, without an allocation on the audio thread; and a saved
-// state that is not what the module wrote is refused and changes nothing.
+// block lengths, without an allocation on the audio thread; a saved state
+// that is not what the module wrote is refused and changes nothing, and so
+// is a value that is not a finite number; a host that passes no features
+// list is refused as for an empty one.
 
 #include "tests/AllocationCounter.h"
 #include "tools/host/AudioFiles.h"
@@ -12,7 +14,9 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +26,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,7 +102,7 @@ namespace
             handle = descriptor.instantiate (&descriptor, 48000.0, KESTRUM_TEST_LV2_BUNDLE, features.data());
             if (handle == nullptr)
                 return;
-            descriptor.connect_port (handle, eventsIn, &eventsInBuffer);
+            descriptor.connect_port (handle, eventsIn, eventsInBuffer.data());
             descriptor.connect_port (handle, eventsOut, eventsOutBuffer.data());
             descriptor.connect_port (handle, latency, &latencyValue);
             descriptor.connect_port (handle, freeWheeling, &freeWheelingValue);
@@ -139,6 +144,41 @@ namespace
             return allocations;
         }
 
+        // Runs one short block of silence whose input events hold one
+        // patch:Set of the parameter, as a host's generic controls send it:
+        // the value as an atom of the given type (atom:Float or atom:Double).
+        void setParameter (const std::string& id, const char* valueType, double value)
+        {
+            resetEvents();
+            auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (eventsInBuffer.data());
+            auto* words = reinterpret_cast<uint32_t*> (sequence + 1);
+            size_t used = 0;
+            const auto put = [&] (uint32_t word) { words[used++] = word; };
+            put (0), put (0);                                      // the event's time: frame 0
+            put (56), put (urids.map (LV2_ATOM__Object));           // its body, an object
+            put (0), put (urids.map (LV2_PATCH__Set));              // id, type
+            put (urids.map (LV2_PATCH__property)), put (0);         // key, context
+            put (4), put (urids.map (LV2_ATOM__URID));
+            put (urids.map ((pluginUri + ":" + id).c_str())), put (0);
+            put (urids.map (LV2_PATCH__value)), put (0);
+            const auto isDouble = std::strcmp (valueType, LV2_ATOM__Double) == 0;
+            put (isDouble ? 8 : 4), put (urids.map (valueType));
+            if (isDouble)
+                std::memcpy (words + used, &value, 8);
+            else
+            {
+                const auto single = static_cast<float> (value);
+                std::memcpy (words + used, &single, 4);
+            }
+            used += 2;
+            sequence->atom.size = static_cast<uint32_t> (sizeof (LV2_Atom_Sequence_Body) + used * 4);
+
+            std::array<float, 64> silence {};
+            for (auto port : { inLeft, inRight, outLeft, outRight })
+                descriptor.connect_port (handle, port, silence.data());
+            descriptor.run (handle, static_cast<uint32_t> (silence.size()));
+        }
+
         const LV2_State_Interface* state() const
         {
             return descriptor.extension_data != nullptr ? static_cast<const LV2_State_Interface*> (descriptor.extension_data (LV2_STATE__interface)) : nullptr;
@@ -176,8 +216,9 @@ namespace
     private:
         void resetEvents()
         {
-            eventsInBuffer.atom = { sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence) };
-            eventsInBuffer.body = { 0, 0 };
+            auto* in = reinterpret_cast<LV2_Atom_Sequence*> (eventsInBuffer.data());
+            in->atom = { sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence) };
+            in->body = { 0, 0 };
             auto* out = reinterpret_cast<LV2_Atom*> (eventsOutBuffer.data());
             *out = { static_cast<uint32_t> (eventsOutBuffer.size() * sizeof (uint64_t) - sizeof (LV2_Atom)), urids.map (LV2_ATOM__Chunk) };
         }
@@ -189,7 +230,7 @@ namespace
         LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
         LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
         LV2_Feature optionsFeature { LV2_OPTIONS__options, options.data() };
-        LV2_Atom_Sequence eventsInBuffer {};
+        std::vector<uint64_t> eventsInBuffer = std::vector<uint64_t> (64);
         std::vector<uint64_t> eventsOutBuffer = std::vector<uint64_t> (8192);
         float latencyValue = 0.0f, freeWheelingValue = 0.0f, enabledValue = 1.0f;
         LV2_Handle handle = nullptr;
@@ -285,6 +326,53 @@ TEST (RawLv2Host, AStateTextItDidNotWriteIsRefusedAndChangesNothing)
         EXPECT_NE (instance.restore (bad), LV2_STATE_SUCCESS) << bad.substr (0, 40);
         EXPECT_EQ (instance.savedState(), changed) << bad.substr (0, 40);
     }
+}
+
+// A host that sends a value that is not a number, or no finite one, as
+// Float or Double: every parameter keeps its value, as through the VST3
+// layer (a NaN once switched every switch off).
+TEST (RawLv2Host, ValuesThatAreNotFiniteChangeNoParameter)
+{
+    const Module module;
+    ASSERT_NE (module.descriptor, nullptr) << dlerror();
+    Instance instance (module, true, 512);
+    ASSERT_TRUE (instance.loaded() && instance.state() != nullptr);
+    const char* switches[] = { "lowbellBypass", "midbellBypass", "highbellBypass", "toneBypass", "gainstageOn" };
+    const auto defaults = instance.savedState();
+    for (const auto* id : switches)
+        instance.setParameter (id, LV2_ATOM__Float, 1.0);
+    instance.setParameter ("lowbellgain", LV2_ATOM__Double, 6.0);
+    const auto moved = instance.savedState();
+    ASSERT_NE (moved, defaults) << "the switches and the gain did not move";
+
+    const char* ids[] = { "lowbellfrequency", "lowbellgain", "lowbellbandwith", "midbellfrequency", "midbellgain", "midbellbandwith",
+                          "highbellfrequency", "highbellgain", "highbellbandwith", "highpasscutoff", "lowpasscutoff", "tiltgain",
+                          "lowbellBypass", "midbellBypass", "highbellBypass", "toneBypass", "gainstageOn" };
+    for (const auto* id : ids)
+        for (const auto* type : { LV2_ATOM__Float, LV2_ATOM__Double })
+            for (const auto value : { std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() })
+            {
+                instance.setParameter (id, type, value);
+                EXPECT_EQ (instance.savedState(), moved) << id << " as " << type << " = " << value;
+            }
+}
+
+// A host that passes no features list at all, where the specification asks
+// for one ending in null: the plug-in and its UI refuse to start, as for a
+// list without URID mapping, and nothing crashes.
+TEST (RawLv2Host, NoFeaturesListIsRefusedAsAnEmptyOne)
+{
+    const Module module;
+    ASSERT_NE (module.descriptor, nullptr) << dlerror();
+    EXPECT_EQ (module.descriptor->instantiate (module.descriptor, 48000.0, KESTRUM_TEST_LV2_BUNDLE, nullptr), nullptr);
+
+    const auto uiEntry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (module.handle, "lv2ui_descriptor"));
+    ASSERT_NE (uiEntry, nullptr);
+    const auto* ui = uiEntry (0);
+    ASSERT_NE (ui, nullptr);
+    LV2UI_Widget widget = nullptr;
+    EXPECT_EQ (ui->instantiate (ui, pluginUri.c_str(), KESTRUM_TEST_LV2_BUNDLE, nullptr, nullptr, &widget, nullptr), nullptr);
 }
 
 } // namespace kestrum::test
