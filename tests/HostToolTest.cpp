@@ -82,6 +82,43 @@ namespace
             EXPECT_TRUE (host::writeFloatWav (wav, audio, rate));
             return wav;
         }
+
+        // Starts a long render into long.wav, with the signals the tests send
+        // at their defaults (whatever this process ignores), and waits until
+        // it writes.
+        pid_t startLongRender()
+        {
+            const auto command = hostToolCommand ({ "render", "--signal", "noise", "--seconds", "120", "--out", file ("long.wav").getFullPathName() });
+            std::vector<std::string> storage;
+            for (const auto& argument : command)
+                storage.push_back (argument.toStdString());
+            std::vector<char*> argv;
+            for (auto& argument : storage)
+                argv.push_back (argument.data());
+            argv.push_back (nullptr);
+
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init (&attributes);
+            sigset_t all;
+            sigemptyset (&all);
+            for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM })
+                sigaddset (&all, signalNumber);
+            posix_spawnattr_setsigdefault (&attributes, &all);
+            posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+            pid_t pid = 0;
+            const auto spawned = posix_spawn (&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+            posix_spawnattr_destroy (&attributes);
+            EXPECT_EQ (spawned, 0);
+
+            bool writing = false;
+            for (int i = 0; i < 600 && ! writing && spawned == 0; ++i)
+            {
+                juce::Thread::sleep (50);
+                writing = directory.getNumberOfChildFiles (juce::File::findFiles, "*partial*") > 0;
+            }
+            EXPECT_TRUE (writing);
+            return pid;
+        }
     };
 } // namespace
 
@@ -716,27 +753,7 @@ class HostToolInterrupted : public HostTool, public testing::WithParamInterface<
 // and the process ends by that signal as a shell expects.
 TEST_P (HostToolInterrupted, LeavesNoFileBehind)
 {
-    const auto out = file ("long.wav");
-    const auto command = hostToolCommand ({ "render", "--signal", "noise", "--seconds", "120", "--out", out.getFullPathName() });
-    std::vector<std::string> storage;
-    for (const auto& argument : command)
-        storage.push_back (argument.toStdString());
-    std::vector<char*> argv;
-    for (auto& argument : storage)
-        argv.push_back (argument.data());
-    argv.push_back (nullptr);
-
-    pid_t pid = 0;
-    ASSERT_EQ (posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-
-    // Wait until the render has started writing.
-    bool writing = false;
-    for (int i = 0; i < 600 && ! writing; ++i)
-    {
-        juce::Thread::sleep (50);
-        writing = directory.getNumberOfChildFiles (juce::File::findFiles, "*partial*") > 0;
-    }
-    EXPECT_TRUE (writing);
+    const auto pid = startLongRender();
     ::kill (pid, GetParam());
 
     int status = 0;
@@ -745,8 +762,102 @@ TEST_P (HostToolInterrupted, LeavesNoFileBehind)
     EXPECT_TRUE (listing().isEmpty()) << listing().joinIntoString (", ");
 }
 
-INSTANTIATE_TEST_SUITE_P (Signals, HostToolInterrupted, testing::Values (SIGINT, SIGTERM),
-                          [] (const auto& info) { return info.param == SIGINT ? std::string ("SIGINT") : std::string ("SIGTERM"); });
+INSTANTIATE_TEST_SUITE_P (Signals, HostToolInterrupted, testing::Values (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM),
+                          [] (const auto& info) { return std::string ("SIG") + sigabbrev_np (info.param); });
+
+// SIGKILL cannot be caught: the unfinished output stays until the next run
+// into that folder, which removes it. A temporary whose writer still runs,
+// and a file that only looks like one, stay.
+TEST_F (HostTool, AFileLeftByAKilledRenderGoesWithTheNextRun)
+{
+    const auto pid = startLongRender();
+    ::kill (pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+    const auto left = directory.findChildFiles (juce::File::findFiles, false, "*partial*");
+    ASSERT_EQ (left.size(), 1) << listing().joinIntoString (", ");
+
+    const auto live = file (".other.wav.partial-" + juce::String (::getpid()) + "-1f");
+    const auto lookalike = file (".notes.partial-draft");
+    ASSERT_TRUE (live.replaceWithText ("a render still running") && lookalike.replaceWithText ("mine"));
+    const auto run = runTool ({ "render", "--samples", "480", "--out", file ("next.wav").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_FALSE (left[0].exists());
+    EXPECT_TRUE (live.existsAsFile());
+    EXPECT_TRUE (lookalike.existsAsFile());
+}
+
+// Replacing an output keeps its permissions (a private file stays private)
+// and, where the tool runs as root, its owner. Where the owner cannot be
+// kept (an unprivileged run replacing another user's file in a folder it
+// may write), nothing is replaced.
+TEST_F (HostTool, AReplacedOutputKeepsItsModeAndOwner)
+{
+    const auto target = input ("private.wav", host::generateSignal ({ "sine", 440.0, 0.5, 1 }, 48000.0, 100));
+    const auto* path = target.getFullPathName().toRawUTF8();
+    ASSERT_EQ (::chmod (path, 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+    {
+        ASSERT_EQ (::chown (path, 65534, 65534), 0);
+    }
+    const auto run = runTool ({ "render", "--samples", "480", "--out", target.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    struct stat info {};
+    ASSERT_EQ (::stat (path, &info), 0);
+    EXPECT_EQ (info.st_size, 104 + 480 * 8);
+    EXPECT_EQ (info.st_mode & 07777, 0600u);
+    if (! root)
+        GTEST_SKIP() << "only root can give a file to another user";
+    EXPECT_EQ (info.st_uid, 65534u);
+    EXPECT_EQ (info.st_gid, 65534u);
+
+    // Root's file in a folder the unprivileged user may write.
+    const auto shared = file ("shared");
+    ASSERT_TRUE (shared.createDirectory());
+    ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 0777), 0);
+    const auto roots = shared.getChildFile ("roots.wav");
+    ASSERT_TRUE (host::writeFloatWav (roots, host::generateSignal ({ "sine", 440.0, 0.5, 1 }, 48000.0, 100), 48000.0));
+    ASSERT_EQ (::chmod (roots.getFullPathName().toRawUTF8(), 0666), 0);
+    if (runProcess ({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "test", "-r", builtBundle().getFullPathName() }).exitCode != 0)
+        GTEST_SKIP() << "the unprivileged user cannot reach the build tree";
+    juce::StringArray unprivileged { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+    unprivileged.addArray (hostToolCommand ({ "render", "--samples", "480", "--out", roots.getFullPathName() }));
+    const auto refused = runProcess (unprivileged);
+    EXPECT_EQ (refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE (refused.output.contains ("its owner cannot be kept")) << refused.output;
+    EXPECT_EQ (roots.getSize(), 104 + 100 * 8) << "the file stays as it was";
+    EXPECT_EQ (shared.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary left";
+}
+
+// The bundle the run loaded is never written into, --force or not: the
+// module, a file beside it, and the module through a link.
+TEST_F (HostTool, NeverWritesIntoTheBundleItLoaded)
+{
+    const auto bundle = file ("Copy.vst3");
+    ASSERT_TRUE (builtBundle().copyDirectoryTo (bundle));
+    const auto module = bundle.getChildFile ("Contents/x86_64-linux/Corvane Kestrum.so");
+    ASSERT_TRUE (module.existsAsFile());
+    juce::MemoryBlock before;
+    ASSERT_TRUE (module.loadFileAsData (before));
+    const auto link = file ("module-link.wav");
+    ASSERT_TRUE (module.createSymbolicLink (link, false));
+
+    for (const auto& out : { module, module.getSiblingFile ("render.wav"), link })
+        for (const auto& command : { juce::StringArray { "render", "--samples", "480", "--out", out.getFullPathName(), "--force" },
+                                     juce::StringArray { "state", "save", out.getFullPathName(), "--force" } })
+        {
+            auto arguments = command;
+            arguments.add ("--plugin=" + bundle.getFullPathName());
+            const auto run = runTool (arguments, false);
+            EXPECT_EQ (run.exitCode, 2) << out.getFullPathName() << ": " << run.output;
+            EXPECT_TRUE (run.output.contains ("inside the plug-in bundle this run loads")) << run.output;
+        }
+    juce::MemoryBlock after;
+    ASSERT_TRUE (module.loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_FALSE (module.getSiblingFile ("render.wav").exists());
+}
 
 // Long work shows its progress on a terminal, and only there.
 TEST_F (HostTool, ShowsProgressOnlyOnATerminal)

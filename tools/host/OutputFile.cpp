@@ -119,6 +119,26 @@ juce::File OutputFile::throughLinks (const juce::File& file)
     return file;
 }
 
+bool OutputFile::isWithin (const juce::File& file, const juce::File& folder)
+{
+    const auto resolved = [] (const juce::File& f)
+    {
+       #ifndef _WIN32
+        if (char* real = ::realpath (f.getFullPathName().toRawUTF8(), nullptr))
+        {
+            const juce::File result (juce::String::fromUTF8 (real));
+            std::free (real);
+            return result;
+        }
+       #endif
+        return f;
+    };
+    const auto written = throughLinks (file);
+    const auto where = resolved (written.getParentDirectory()).getChildFile (written.getFileName());
+    const auto inside = resolved (folder);
+    return where == inside || where.isAChildOf (inside);
+}
+
 bool OutputFile::sameFile (const juce::File& a, const juce::File& b)
 {
    #ifdef _WIN32
@@ -235,6 +255,7 @@ std::unique_ptr<juce::FileOutputStream> OutputFile::open (juce::String& error)
         return nullptr;
     }
 
+    removeStaleTemporaries (destination.getParentDirectory());
     temporary = destination.getSiblingFile ("." + destination.getFileName() + ".partial-" + juce::String (processId()) + "-"
                                        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
     slot = registerTemporary (temporary);
@@ -253,11 +274,58 @@ std::unique_ptr<juce::FileOutputStream> OutputFile::open (juce::String& error)
     return stream;
 }
 
+void OutputFile::removeStaleTemporaries (const juce::File& folder)
+{
+   #ifndef _WIN32
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*.partial-*", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        const auto name = file.getFileName();
+        // ".NAME.partial-PID-HEX", as open() names them.
+        const auto suffix = name.fromLastOccurrenceOf (".partial-", false, false);
+        const auto pid = suffix.upToFirstOccurrenceOf ("-", false, false);
+        const auto hex = suffix.fromFirstOccurrenceOf ("-", false, false);
+        if (! name.startsWithChar ('.') || pid.isEmpty() || ! pid.containsOnly ("0123456789") || pid.length() > 9
+            || hex.isEmpty() || hex.length() > 8 || ! hex.containsOnly ("0123456789abcdef"))
+            continue;
+        struct stat info {};
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        // Its writer is gone (killed beyond cleaning up, by SIGKILL or a
+        // power cut); a live process of that number keeps the file.
+        if (::kill (static_cast<pid_t> (pid.getIntValue()), 0) != 0 && errno == ESRCH)
+            ::unlink (file.getFullPathName().toRawUTF8());
+    }
+   #else
+    juce::ignoreUnused (folder);
+   #endif
+}
+
 juce::Result OutputFile::commit()
 {
+    if (const auto kept = keepModeAndOwner(); kept.failed())
+        return kept;
     if (! replaceWith (temporary, destination))
         return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + reasonFromErrno());
     committed = true;
+    return juce::Result::ok();
+}
+
+juce::Result OutputFile::keepModeAndOwner() const
+{
+   #ifndef _WIN32
+    struct stat existing {}, made {};
+    if (::stat (destination.getFullPathName().toRawUTF8(), &existing) != 0)
+        return juce::Result::ok(); // a new file: the user's umask decides
+    const auto* path = temporary.getFullPathName().toRawUTF8();
+    if (::stat (path, &made) != 0)
+        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + reasonFromErrno());
+    // The owner first: changing it clears the set-id bits the mode restores.
+    if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) && ::chown (path, existing.st_uid, existing.st_gid) != 0)
+        return juce::Result::fail ("refusing to replace " + target.getFullPathName() + ": its owner cannot be kept (" + reasonFromErrno() + ")");
+    if (::chmod (path, existing.st_mode & 07777) != 0)
+        return juce::Result::fail ("refusing to replace " + target.getFullPathName() + ": its permissions cannot be kept (" + reasonFromErrno() + ")");
+   #endif
     return juce::Result::ok();
 }
 
@@ -286,8 +354,16 @@ void OutputFile::removeUnfinishedOnSignals()
     struct sigaction action {};
     action.sa_handler = removeTemporariesAndExit;
     sigemptyset (&action.sa_mask);
-    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
-        sigaction (signalNumber, &action, nullptr);
+    // Every signal whose default ends the process, but those that report a
+    // fault (the sanitizers' handlers read those) and those the caller
+    // ignores (nohup's SIGHUP, a shell's trap '' XFSZ stay ignored).
+    for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                                    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL })
+    {
+        struct sigaction current {};
+        if (sigaction (signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaction (signalNumber, &action, nullptr);
+    }
    #endif
 }
 

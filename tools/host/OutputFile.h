@@ -36,6 +36,10 @@ public:
     // under two paths), so a command can refuse to write over its input.
     static bool sameFile (const juce::File& a, const juce::File& b);
 
+    // Whether writing `file` would change something inside `folder` (the
+    // names resolved through links).
+    static bool isWithin (const juce::File& file, const juce::File& folder);
+
     // A symbolic link is written through: the file it points to is replaced
     // and the link stays.
     static juce::File throughLinks (const juce::File& file);
@@ -47,19 +51,28 @@ public:
     // Where the bytes go until commit(), for reading them back.
     const juce::File& temporaryFile() const noexcept { return temporary; }
 
-    // Moves the finished temporary over the target.
+    // Moves the finished temporary over the target. A replaced file's
+    // permissions and owner stay as they were (a private file stays
+    // private); where the owner cannot be kept, nothing is replaced.
     juce::Result commit();
 
     // The whole cycle for bytes already in memory.
     static juce::Result write (const juce::File& target, const void* data, size_t numBytes);
 
-    // Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT that remove
-    // every open temporary, then end the process by the same signal.
+    // Installs handlers for the signals that end a process (SIGINT, SIGTERM,
+    // SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1 and the rest; not the fault
+    // signals, nor one the caller ignores) that remove every open temporary,
+    // then end the process by the same signal. Only SIGKILL (or a crash)
+    // leaves one behind: the next output into that folder removes it.
     static void removeUnfinishedOnSignals();
 
     const juce::File target;
 
 private:
+    juce::Result keepModeAndOwner() const;
+    // Removes our temporaries in `folder` whose process is gone.
+    static void removeStaleTemporaries (const juce::File& folder);
+
     const juce::File destination; // the target, or the file its link points to
     juce::File temporary;
     int slot = -1;

@@ -13,9 +13,23 @@ namespace kestrum::cli
 void checkOutputs (const CommandLine& commandLine, const std::vector<Output>& outputs,
                    const std::vector<std::pair<juce::String, juce::File>>& inputs)
 {
+    // The bundle this run loads is never written into, --force or not. A
+    // run that finds none fails when it loads, after these checks.
+    juce::File bundle;
+    try
+    {
+        bundle = Session::bundleFrom (commandLine);
+    }
+    catch (const RuntimeError&)
+    {
+    }
+
     for (size_t i = 0; i < outputs.size(); ++i)
     {
         const auto& output = outputs[i];
+        if (bundle != juce::File() && host::OutputFile::isWithin (output.file, bundle))
+            throw UsageError { output.option + " names " + output.file.getFullPathName() + ", inside the plug-in bundle this run loads ("
+                               + bundle.getFullPathName() + "): refusing to write there" };
         for (const auto& [option, input] : inputs)
             if (host::OutputFile::sameFile (output.file, input))
                 throw UsageError { output.option + " and " + option + " name the same file, " + output.file.getFullPathName()
