@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <string>
 
 namespace kestrum::raw
@@ -240,6 +242,24 @@ TEST (RawHostView, SizesAtFourByThreeAndFollowsTheContentScale)
     ASSERT_EQ (view->getSize (&size), kResultOk);
     EXPECT_EQ (size.getWidth(), 1200);
     EXPECT_EQ (size.getHeight(), 900);
+
+    // A factor no screen has is refused and the view keeps its size (40
+    // crashed the renderer; NaN, infinity and 0 asked the host for a view
+    // of -1 x -1 or 0 x 0).
+    for (const float unusable : { 40.0f, 8.5f, 0.2f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    {
+        EXPECT_EQ (scaling->setContentScaleFactor (unusable), kResultFalse) << unusable;
+        ASSERT_EQ (view->getSize (&size), kResultOk);
+        EXPECT_EQ (size.getWidth(), 1200) << unusable;
+        EXPECT_EQ (size.getHeight(), 900) << unusable;
+    }
+    for (const auto& [factor, width] : { std::pair { 0.25f, 200 }, std::pair { 8.0f, 6400 } })
+    {
+        EXPECT_EQ (scaling->setContentScaleFactor (factor), kResultTrue) << factor;
+        ASSERT_EQ (view->getSize (&size), kResultOk);
+        EXPECT_EQ (size.getWidth(), width) << factor;
+    }
     scaling->release();
     view->release();
 }

@@ -91,6 +91,8 @@ TEST (RawHostState, EveryWayOfDeliveringTheBytesLoadsTheWholeState)
         { "size over-reported", { true, 200 } },
         { "size far too large to trust", { true, int64 (1) << 40 } },
         { "failure only past the end", { true, -1, 1 << 30, static_cast<int64> (wanted.size()) } },
+        { "unsized, failure only past the end", { false, -1, 1 << 30, static_cast<int64> (wanted.size()) } },
+        { "unsized in pieces, failure only past the end", { false, -1, 9, static_cast<int64> (wanted.size()) } },
     };
     for (const auto& c : cases)
     {
@@ -108,6 +110,10 @@ TEST (RawHostState, AStreamThatFailsIsReportedAndChangesNothing)
         { "sized, fails after 20 bytes, returning them", { true, -1, 1 << 30, 20, true } },
         { "sized in pieces, fails after 20 bytes", { true, -1, 6, 20, true } },
         { "unsized, fails after 20 bytes, returning them", { false, -1, 1 << 30, 20, true } },
+        { "unsized, fails after 20 bytes", { false, -1, 1 << 30, 20 } },
+        { "unsized in pieces, fails after 20 bytes", { false, -1, 5, 20 } },
+        { "unsized, fails inside the trailer", { false, -1, 1 << 30, static_cast<int64> (wanted.size()) - 10 } },
+        { "unsized, fails one byte short", { false, -1, 1 << 30, static_cast<int64> (wanted.size()) - 1 } },
         { "fails at once", { true, -1, 1 << 30, 0 } },
         { "unsized, fails at once", { false, -1, 1 << 30, 0 } },
         { "seek fails", { true, -1, 1 << 30, -1, false, true } },
@@ -129,6 +135,33 @@ TEST (RawHostState, AStreamThatFailsIsReportedAndChangesNothing)
     }
     Instance instance;
     EXPECT_EQ (instance.component->setState (nullptr), kInvalidArgument);
+}
+
+// A host stream that stores fewer bytes than it was given: the state goes on
+// in further writes while the stream takes them, and a stream that stops
+// taking them gets a failure, never a state reported saved and cut short.
+TEST (RawHostState, SavingIntoAStreamThatStoresLessIsCompletedOrReported)
+{
+    Instance instance;
+    ASSERT_EQ (instance.loadState (changedState()), kResultOk);
+    const auto whole = instance.state();
+    ASSERT_GT (whole.size(), 100u);
+
+    for (const int32 perWrite : { 1, 7, 60 })
+    {
+        TestStream::Behaviour shortWrites;
+        shortWrites.mostPerWrite = perWrite;
+        TestStream stream ({}, shortWrites);
+        EXPECT_EQ (instance.component->getState (&stream), kResultOk) << perWrite << " bytes a write";
+        EXPECT_EQ (stream.data(), whole) << perWrite << " bytes a write";
+    }
+    for (const int64 stored : { int64 (0), int64 (1), int64 (16), int64 (60), static_cast<int64> (whole.size()) - 1 })
+    {
+        TestStream::Behaviour full;
+        full.storesAtMost = stored;
+        TestStream stream ({}, full);
+        EXPECT_NE (instance.component->getState (&stream), kResultOk) << stored << " bytes stored";
+    }
 }
 
 // The framework's trailer ends every state: eight zero bytes, a value tree,

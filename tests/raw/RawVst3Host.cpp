@@ -86,12 +86,15 @@ tresult PLUGIN_API TestStream::write (void* buffer, int32 numBytes, int32* numBy
     if (numBytes < 0)
         return kInvalidArgument;
     const auto* in = static_cast<const uint8_t*> (buffer);
-    if (position + numBytes > static_cast<int64> (bytes.size()))
-        bytes.resize (static_cast<size_t> (position + numBytes));
-    std::copy (in, in + numBytes, bytes.begin() + position);
-    position += numBytes;
+    auto count = std::min<int64> (numBytes, behaviour.mostPerWrite);
+    if (behaviour.storesAtMost >= 0)
+        count = std::max<int64> (0, std::min<int64> (count, behaviour.storesAtMost - position));
+    if (position + count > static_cast<int64> (bytes.size()))
+        bytes.resize (static_cast<size_t> (position + count));
+    std::copy (in, in + count, bytes.begin() + position);
+    position += count;
     if (numBytesWritten != nullptr)
-        *numBytesWritten = numBytes;
+        *numBytesWritten = static_cast<int32> (count);
     return kResultOk;
 }
 

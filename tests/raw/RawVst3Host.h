@@ -46,6 +46,8 @@ public:
         int64 failFrom = -1;       // a read that reaches past this offset fails
         bool failureReturnsBytes = false; // ... returning the bytes up to it
         bool seekFails = false;
+        int32 mostPerWrite = 1 << 30; // a write stores at most this much (and says so)
+        int64 storesAtMost = -1;      // -1: no limit; else later writes store nothing
     };
 
     TestStream() = default;
