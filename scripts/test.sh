@@ -81,16 +81,29 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir "$asan" --output-on-failure -j"$jobs"
 "${xvfb[@]}" "$asan/tests/kestrum_stress" "$stress_seconds" 3
-stage "Fuzzers (${fuzz_seconds} s each)"
+# The three run at once, each for as much processor time as it would get
+# alone in fuzz_seconds (on fewer than three cores they share them and run
+# longer).
+fuzz_wall=$(( fuzz_seconds * 3 / (jobs < 3 ? jobs : 3) ))
+stage "Fuzzers (${fuzz_seconds} s of a core each, ${fuzz_wall} s)"
 # The fuzzers need no X server; a display name that never resolves keeps
 # them off any display this run was given.
-for target in record state trees; do
+targets=(record state trees) fuzz_work=() fuzz_pids=()
+for target in "${targets[@]}"; do
   work=$(mktemp -d)
+  fuzz_work+=("$work")
   cp "$root/tests/fuzz/corpus/$target/"* "$work/"
-  (cd "$work" && DISPLAY=:kestrum-fuzzers-have-no-display "$asan/tests/fuzz/kestrum_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=20 -max_len=1048576 -print_final_stats=1 \
-      -artifact_prefix="$work/" . 2>&1 | grep -E "^(#|stat::|Done|==|SUMMARY|INFO: )" | tail -8)
-  if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
-    echo "kestrum_fuzz_$target found an input that fails: $(ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null)"
+  (cd "$work" && exec env DISPLAY=:kestrum-fuzzers-have-no-display "$asan/tests/fuzz/kestrum_fuzz_$target" -max_total_time="$fuzz_wall" \
+      -timeout=20 -max_len=1048576 -print_final_stats=1 -artifact_prefix="$work/" . >"$work/fuzz.log" 2>&1) &
+  fuzz_pids+=($!)
+done
+for i in "${!targets[@]}"; do
+  target=${targets[i]} work=${fuzz_work[i]} status=0
+  wait "${fuzz_pids[i]}" || status=$?
+  echo "kestrum_fuzz_$target:"
+  grep -E "^(#|stat::|Done|==|SUMMARY|INFO: )" "$work/fuzz.log" | tail -8 || true
+  if [ $status -ne 0 ] || ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
+    echo "kestrum_fuzz_$target failed (exit $status): $(ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null)"
     exit 1
   fi
   rm -rf "$work"
