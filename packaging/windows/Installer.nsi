@@ -124,6 +124,9 @@ FunctionEnd
 Section "Install"
   ; An installed release is removed first, by its own uninstaller, so no
   ; file of it (a preset since renamed, a module of another layout) stays.
+  ; The folders an earlier install made stay ours after it is removed (its
+  ; uninstaller, run in place, cannot yet remove the folder it runs from).
+  ReadRegStr $R6 HKLM "${UNINSTALL_KEY}" "CreatedFolders"
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 != ""
   ${AndIf} ${FileExists} "$0\Uninstall.exe"
@@ -143,6 +146,12 @@ Section "Install"
   !insertmacro NoteCreatedFolder "$COMMONFILES32\VST3" "vst3-32"
   !insertmacro NoteCreatedFolder "$APPDATA\VST3 Presets" "presets"
   !insertmacro NoteCreatedFolder "$APPDATA\VST3 Presets\${VENDOR}" "presets-vendor"
+  ; The install folder and its parent (the vendor's folder by default; a
+  ; folder of the user's when /D= names one inside it).
+  !insertmacro NoteCreatedFolder "$INSTDIR" "install"
+  ${GetParent} "$INSTDIR" $R4
+  !insertmacro NoteCreatedFolder "$R4" "install-parent"
+  StrCpy $CreatedFolders "$CreatedFolders$R6"
 
   ; 64-bit hosts look in Program Files\Common Files\VST3; 32-bit ones in
   ; the 32-bit Common Files, which on 32-bit Windows is the only one.
@@ -176,15 +185,38 @@ Section "Install"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; Stops the uninstall, before anything is removed, when a host has the
+; module loaded (a loaded module cannot be opened for writing).
+!macro StopIfInUse MODULE
+  ${If} ${FileExists} "${MODULE}"
+    ClearErrors
+    FileOpen $R5 "${MODULE}" a
+    ${If} ${Errors}
+      SetErrorLevel 2
+      Abort "${PRODUCT} is in use by a host and could not be removed. Close your hosts and uninstall again."
+    ${EndIf}
+    FileClose $R5
+  ${EndIf}
+!macroend
+
 ; Removes what the installer put in place and nothing else: a preset the
-; user saved beside ours stays, and a shared folder goes only when empty.
+; user saved beside ours stays, and a folder goes only when the install
+; made it and it is empty.
 Section "Uninstall"
+  ; A module a host still has loaded cannot go: every module is checked
+  ; first, so nothing is removed, and the uninstaller and its entry stay to
+  ; be run again once the host is closed.
+  ${If} ${RunningX64}
+    !insertmacro StopIfInUse "$COMMONFILES64\VST3\${PRODUCT}.vst3\Contents\x86_64-win\${PRODUCT}.vst3"
+    !insertmacro StopIfInUse "$COMMONFILES64\VST3\${PRODUCT}.vst3\Contents\x86-win\${PRODUCT}.vst3"
+  ${EndIf}
+  !insertmacro StopIfInUse "$COMMONFILES32\VST3\${PRODUCT}.vst3\Contents\x86_64-win\${PRODUCT}.vst3"
+  !insertmacro StopIfInUse "$COMMONFILES32\VST3\${PRODUCT}.vst3\Contents\x86-win\${PRODUCT}.vst3"
+
   ${If} ${RunningX64}
     RMDir /r "$COMMONFILES64\VST3\${PRODUCT}.vst3"
   ${EndIf}
   RMDir /r "$COMMONFILES32\VST3\${PRODUCT}.vst3"
-  ; A module a host still has loaded cannot go: the uninstaller and its
-  ; entry stay, so it can be run again once the host is closed.
   ${If} ${FileExists} "$COMMONFILES64\VST3\${PRODUCT}.vst3\*.*"
   ${OrIf} ${FileExists} "$COMMONFILES32\VST3\${PRODUCT}.vst3\*.*"
     SetErrorLevel 2
@@ -202,8 +234,8 @@ Section "Uninstall"
 
   Delete "$INSTDIR\Licence.txt"
   Delete "$INSTDIR\Uninstall.exe"
-  RMDir "$INSTDIR"
-  ${un.GetParent} "$INSTDIR" $0
-  RMDir "$0"
+  ${un.GetParent} "$INSTDIR" $R4
+  !insertmacro RemoveFolderIfCreated "$INSTDIR" "install"
+  !insertmacro RemoveFolderIfCreated "$R4" "install-parent"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -5,8 +5,10 @@
 # A silent install puts every file in place and registers the uninstaller;
 # the installed modules load and render (the host tool of each architecture
 # finding them where its hosts look) exactly as the built ones; a second
-# install replaces the first (its uninstaller run first); a silent
-# uninstall leaves nothing of ours behind, and keeps a preset of the user's.
+# install replaces the first (its uninstaller run first); an uninstall while
+# a host has a module loaded stops before it removes anything; a silent
+# uninstall leaves nothing of ours behind, keeps a preset of the user's and
+# any folder it did not make.
 set -euo pipefail
 setup=$1 windows=$2 presets=$3 version=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -73,6 +75,28 @@ for arch in x86_64 i686; do
 done
 rm -rf "$work"
 
+echo "an uninstall while a host has the x86-64 module loaded"
+held=$(mktemp -d)
+# One sample a block at 192 kHz: minutes of work with the module loaded.
+"$run" "$windows/x86_64/tools/kestrum-host.exe" render --signal noise --seconds 120 --rate 192000 --block 1 --out "$held/held.wav" >/dev/null 2>&1 &
+host=$!
+for _ in $(seq 300); do
+  ls "$held"/.held.wav.partial-* >/dev/null 2>&1 && break
+  sleep 0.1
+done
+ls "$held"/.held.wav.partial-* >/dev/null 2>&1 || fail "the host tool did not start rendering through the installed module"
+installed=$(ours)
+status=0
+# _?= runs the uninstaller in place and returns its exit code. NSIS reads
+# it only unquoted, so the words go as separate arguments (Wine quotes an
+# argument that holds a space).
+"$run" "$c/Program Files/Corvane Plugins/Corvane Kestrum/Uninstall.exe" /S _?=C:\\Program Files\\Corvane Plugins\\Corvane Kestrum || status=$?
+[ $status -ne 0 ] || fail "the uninstaller reported success with the module in use"
+[ "$(ours)" = "$installed" ] || { diff <(echo "$installed") <(ours) >&2; fail "the uninstaller removed files although a module was in use"; }
+wineserver -k 2>/dev/null || true
+wait $host 2>/dev/null || true
+rm -rf "$held"
+
 echo "a second install over the first"
 "$run" "$setup" /S
 wineserver -w
@@ -93,4 +117,17 @@ if [ "$before" != "$after" ]; then
   diff <(echo "$before") <(echo "$after") >&2 || true
   fail "the uninstall left files behind"
 fi
+
+echo "an install into a folder inside the user's own empty folder"
+mkdir "$c/EmptyUserFolder"
+"$run" "$setup" /S "/D=C:\EmptyUserFolder\Kestrum"
+wineserver -w
+test -f "$c/EmptyUserFolder/Kestrum/Uninstall.exe" || fail "no uninstaller in the folder given with /D="
+"$run" "$c/EmptyUserFolder/Kestrum/Uninstall.exe" /S
+wineserver -w
+sleep 1; wineserver -w
+test -d "$c/EmptyUserFolder" || fail "the uninstaller removed the user's own folder"
+test -e "$c/EmptyUserFolder/Kestrum" && fail "the uninstaller left the folder it made"
+rmdir "$c/EmptyUserFolder"
+[ "$(ours)" = "$before" ] || { diff <(echo "$before") <(ours) >&2; fail "the uninstall from the folder given left files behind"; }
 echo "installer checks passed"
