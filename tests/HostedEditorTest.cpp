@@ -57,13 +57,18 @@ namespace
         void TearDown() override { folder.deleteRecursively(); }
 
         // Takes a snapshot after the given actions; returns the tool's report.
+        // The server has no window manager, and nothing the editor does may
+        // cause a protocol error: a host that keeps Xlib's default handler
+        // would end at the first.
         juce::var snapshot (const juce::String& name, const juce::StringArray& arguments)
         {
             juce::StringArray command { "snapshot", "--json", "--png", file (name).getFullPathName() };
             command.addArray (arguments);
             const auto run = runUnder (display->name, command);
             EXPECT_EQ (run.exitCode, 0) << run.output;
-            return juce::JSON::parse (run.output);
+            const auto report = juce::JSON::parse (run.output);
+            EXPECT_EQ (static_cast<int> (report["xProtocolErrors"]), 0) << run.output;
+            return report;
         }
 
         juce::Image image (const juce::String& name) { return juce::ImageFileFormat::loadFrom (file (name)); }

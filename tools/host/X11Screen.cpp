@@ -1,5 +1,7 @@
 #include "X11Screen.h"
 
+#include <atomic>
+
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -10,7 +12,13 @@ namespace kestrum::host
 {
 namespace
 {
-    int ignoreError (Display*, XErrorEvent*) { return 0; }
+    std::atomic<int> protocolErrorCount { 0 };
+
+    int countError (Display*, XErrorEvent*)
+    {
+        ++protocolErrorCount;
+        return 0;
+    }
 
     Display* asDisplay (void* d) { return static_cast<Display*> (d); }
 } // namespace
@@ -25,7 +33,12 @@ X11Screen::~X11Screen()
 
 void X11Screen::tolerateProtocolErrors()
 {
-    XSetErrorHandler (ignoreError);
+    XSetErrorHandler (countError);
+}
+
+int X11Screen::protocolErrors() noexcept
+{
+    return protocolErrorCount.load();
 }
 
 void X11Screen::moveTo (juce::Point<int> p)

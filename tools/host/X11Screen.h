@@ -17,10 +17,11 @@ public:
 
     bool isOpen() const noexcept { return display != nullptr; }
 
-    // Xlib's default handler ends the process on the first protocol error;
-    // a bare server without a window manager answers some of the
-    // framework's window-manager requests with errors.
+    // Xlib's default handler ends the process on the first protocol error,
+    // as it ends any host that keeps it: the tool counts them instead, so
+    // that what the editor caused can be reported.
     static void tolerateProtocolErrors();
+    static int protocolErrors() noexcept;
 
     void moveTo (juce::Point<int> screenPosition);
     void press();

@@ -234,6 +234,7 @@ int runSnapshot (const CommandLine& commandLine)
         report->setProperty ("hostWindowWidth", hostWindow.getWidth());
         report->setProperty ("hostWindowHeight", hostWindow.getHeight());
         report->setProperty ("png", file.getFullPathName());
+        report->setProperty ("xProtocolErrors", host::X11Screen::protocolErrors());
         std::cout << juce::JSON::toString (juce::var (report), true) << "\n";
     }
     else
