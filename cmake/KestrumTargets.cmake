@@ -256,6 +256,11 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT MSVC AND NOT KESTRUM_SANITIZER AN
     if(KESTRUM_HAS_LV2)
         target_link_options(Kestrum_LV2 PRIVATE -flto=auto)
     endif()
+    # Every target defined after this point (the tools, tests and
+    # benchmarks) links the objects' ordinary code: left to itself the
+    # linker optimised the whole framework again for each of them, one job
+    # at a time (a minute a link on one core).
+    add_link_options(-fno-lto)
 endif()
 
 # With clang the sanitizer runtimes live in the executable that loads the
