@@ -34,7 +34,8 @@ export KESTRUM_TYPE=$type KESTRUM_SESSION_DIR=$run/session KESTRUM_URI=$uri KEST
 # Ardour 7.3 itself now and then aborts ("double free or corruption"), also
 # in sessions with no plug-in at all. A run that died of a signal with every
 # check passed so far leaves a core: when the crashing thread has no frame
-# in our module the crash is Ardour's own, and the run is made once more; a
+# in our module the crash is Ardour's own, and the run is made again, up to
+# three runs in all (two such crashes in a row were seen on 2 cores); a
 # crash with our module on the stack, or one that left no core to tell by,
 # fails at once.
 run_ardour() {
@@ -50,7 +51,8 @@ crashed_in() {
   grep '^#' "$run/backtrace.txt" | awk '!seen[$0]++' | head -n 30
   if grep '^#' "$run/backtrace.txt" | grep -q 'Corvane Kestrum'; then echo ours; else echo ardour; fi
 }
-for attempt in 1 2; do
+attempts=3
+for attempt in $(seq $attempts); do
   run_ardour
   rc=$?
   cat "$run/ardour.log"
@@ -61,7 +63,7 @@ for attempt in 1 2; do
   verdict=$(crashed_in)
   echo "$verdict" | sed '$d'
   case $(echo "$verdict" | tail -n1) in
-    ardour) [ $attempt -eq 1 ] && echo "the crash is in Ardour's own code, not in the plug-in: running the check once more" ;;
+    ardour) [ $attempt -lt $attempts ] && echo "the crash is in Ardour's own code, not in the plug-in: running the check again" ;;
     ours) echo "FAIL: the plug-in is on the crashing thread's stack"; exit 1 ;;
     *) echo "FAIL: no core was written, so the crash cannot be told from one of ours"; exit 1 ;;
   esac
