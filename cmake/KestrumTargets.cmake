@@ -129,6 +129,10 @@ target_compile_definitions(KestrumFrameworkHeaders INTERFACE ${KESTRUM_FRAMEWORK
 target_link_libraries(KestrumFrameworkHeaders INTERFACE juce::juce_recommended_config_flags)
 target_link_libraries(Kestrum PUBLIC KestrumFrameworkHeaders KestrumXsimd)
 
+# Under the sanitizers the framework's modules are optimised as the
+# runtimes advise (-O1), which compiles them in about two thirds of the time;
+# our own code keeps the build's level, since its tests hold results to the
+# last bit and the loops' fused multiply-adds are formed at -O2.
 function(kestrum_framework_library target)
     add_library(${target} STATIC)
     target_link_libraries(${target} PUBLIC KestrumFrameworkHeaders)
@@ -136,6 +140,9 @@ function(kestrum_framework_library target)
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+    if(KESTRUM_SANITIZER)
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
 endfunction()
 
 # Every module below the audio processors, compiled once with the plug-in's
@@ -177,18 +184,6 @@ endfunction()
 # The shipped configuration: as inside the plug-in (its generated defines),
 # without hosting.
 kestrum_add_framework(KestrumFramework $<TARGET_PROPERTY:Kestrum,COMPILE_DEFINITIONS>)
-
-# Under the sanitizers the framework's modules are optimised as the
-# runtimes advise (-O1), which compiles them in about two thirds of the time;
-# our own code keeps the build's level, since its tests hold results to the
-# last bit and the loops' fused multiply-adds are formed at -O2.
-function(kestrum_framework_sanitizer_options target)
-    if(KESTRUM_SANITIZER)
-        target_compile_options(${target} PRIVATE -O1)
-    endif()
-endfunction()
-kestrum_framework_sanitizer_options(KestrumFrameworkCommon)
-kestrum_framework_sanitizer_options(KestrumFramework)
 target_link_libraries(Kestrum_VST3 PRIVATE KestrumFramework)
 if(KESTRUM_HAS_LV2)
     target_link_libraries(Kestrum_LV2 PRIVATE KestrumFramework juce_lilv_headers)

@@ -358,8 +358,8 @@ TEST (RawLv2Host, ValuesThatAreNotFiniteChangeNoParameter)
             }
 }
 
-// A host that passes no features list at all, where the specification asks
-// for one ending in null: the plug-in and its UI refuse to start, as for a
+// A host that passes no features list at all, where LV2 asks for one
+// ending in null: the plug-in and its UI refuse to start, as for a
 // list without URID mapping, and nothing crashes.
 TEST (RawLv2Host, NoFeaturesListIsRefusedAsAnEmptyOne)
 {

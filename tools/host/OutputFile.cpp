@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
@@ -102,40 +103,38 @@ namespace
 
 OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile), destination (throughLinks (targetFile)) {}
 
-juce::File OutputFile::throughLinks (const juce::File& file)
+namespace
 {
-   #ifndef _WIN32
-    if (file.isSymbolicLink())
+    // The name with every link in it resolved, or nothing where the name
+    // does not exist (or the system resolves no links).
+    std::optional<juce::File> realPathOf (const juce::File& file)
     {
+       #ifndef _WIN32
         if (char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
         {
             const juce::File real (juce::String::fromUTF8 (resolved));
             std::free (resolved);
             return real;
         }
-        return file.getLinkedTarget(); // a link to a file not made yet
+       #endif
+        juce::ignoreUnused (file);
+        return std::nullopt;
     }
-   #endif
+} // namespace
+
+juce::File OutputFile::throughLinks (const juce::File& file)
+{
+    if (file.isSymbolicLink())
+        return realPathOf (file).value_or (file.getLinkedTarget()); // a link to a file not made yet
     return file;
 }
 
 bool OutputFile::isWithin (const juce::File& file, const juce::File& folder)
 {
-    const auto resolved = [] (const juce::File& f)
-    {
-       #ifndef _WIN32
-        if (char* real = ::realpath (f.getFullPathName().toRawUTF8(), nullptr))
-        {
-            const juce::File result (juce::String::fromUTF8 (real));
-            std::free (real);
-            return result;
-        }
-       #endif
-        return f;
-    };
     const auto written = throughLinks (file);
-    const auto where = resolved (written.getParentDirectory()).getChildFile (written.getFileName());
-    const auto inside = resolved (folder);
+    const auto parent = written.getParentDirectory();
+    const auto where = realPathOf (parent).value_or (parent).getChildFile (written.getFileName());
+    const auto inside = realPathOf (folder).value_or (folder);
     return where == inside || where.isAChildOf (inside);
 }
 
