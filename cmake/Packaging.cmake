@@ -50,16 +50,29 @@ if(KESTRUM_WINDOWS_BUILD)
     file(WRITE "${licence}.new" "${notice}${gpl}")
     file(COPY_FILE "${licence}.new" "${licence}" ONLY_IF_DIFFERENT)
 
-    add_custom_command(OUTPUT "${KESTRUM_SETUP}"
-        COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRUM_PACKAGES_DIR}"
-        COMMAND "${KESTRUM_MAKENSIS}" -V2 -NOCD
-                "-DVERSION=${PROJECT_VERSION}" "-DBUNDLE=${windowsBundle}"
-                "-DPRESET_LIST=${presetList}" "-DLICENCE=${licence}" "-DOUTFILE=${KESTRUM_SETUP}"
-                "${PROJECT_SOURCE_DIR}/packaging/windows/Installer.nsi"
-        DEPENDS "${PROJECT_SOURCE_DIR}/packaging/windows/Installer.nsi" "${presetList}" "${licence}" ${KESTRUM_FACTORY_PRESET_FILES}
-                "${windowsBundle}/Contents/x86_64-win/Corvane Kestrum.vst3"
-                "${windowsBundle}/Contents/x86-win/Corvane Kestrum.vst3"
-        COMMENT "Building the Windows installer"
-        VERBATIM)
-    add_custom_target(kestrum-installer ALL DEPENDS "${KESTRUM_SETUP}")
+    # The installer, and the same script built as a 64-bit program: the
+    # installer check runs that one where no 32-bit program can run.
+    set(KESTRUM_SETUP_64BIT "${CMAKE_BINARY_DIR}/packaging/Corvane-Kestrum-${PROJECT_VERSION}-Setup-64-bit.exe")
+    foreach(variant IN ITEMS "" "amd64-unicode")
+        if(variant STREQUAL "")
+            set(output "${KESTRUM_SETUP}")
+            set(target "")
+        else()
+            set(output "${KESTRUM_SETUP_64BIT}")
+            set(target "-DTARGET=${variant}")
+        endif()
+        get_filename_component(outputFolder "${output}" DIRECTORY)
+        add_custom_command(OUTPUT "${output}"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${outputFolder}"
+            COMMAND "${KESTRUM_MAKENSIS}" -V2 -NOCD ${target}
+                    "-DVERSION=${PROJECT_VERSION}" "-DBUNDLE=${windowsBundle}"
+                    "-DPRESET_LIST=${presetList}" "-DLICENCE=${licence}" "-DOUTFILE=${output}"
+                    "${PROJECT_SOURCE_DIR}/packaging/windows/Installer.nsi"
+            DEPENDS "${PROJECT_SOURCE_DIR}/packaging/windows/Installer.nsi" "${presetList}" "${licence}" ${KESTRUM_FACTORY_PRESET_FILES}
+                    "${windowsBundle}/Contents/x86_64-win/Corvane Kestrum.vst3"
+                    "${windowsBundle}/Contents/x86-win/Corvane Kestrum.vst3"
+            COMMENT "Building the Windows installer (${output})"
+            VERBATIM)
+    endforeach()
+    add_custom_target(kestrum-installer ALL DEPENDS "${KESTRUM_SETUP}" "${KESTRUM_SETUP_64BIT}")
 endif()

@@ -34,5 +34,5 @@ tar -czf "$dist/Corvane-Kestrum-$version-linux-x86_64.tar.gz" --owner=0 --group=
 echo "release $version in $dist"
 source "$root/scripts/wine-loader.sh"
 if [ -n "$kestrum_no_32bit" ]; then
-  echo "note: the installer is built, but as a 32-bit program it cannot be tried on this machine: $kestrum_no_32bit"
+  echo "note: the installer is built, but as a 32-bit program it cannot be tried on this machine (the tests try a 64-bit build of it): $kestrum_no_32bit"
 fi

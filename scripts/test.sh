@@ -11,8 +11,9 @@
 #   - the Debian package installed on this machine and removed again, and
 #     every release artefact built into dist/ by scripts/package.sh.
 # Any sanitizer report, fuzzer finding or failed check fails the run. Where
-# the system runs no 32-bit programs, what needs them (the x86 module's tests
-# under Wine, the installer's run) is reported as skipped, with the reason.
+# the system runs no 32-bit programs, the x86 module's tests under Wine are
+# reported as skipped, with the reason, and the installer is checked as a
+# 64-bit build of the same script.
 # The run ends with the time each stage took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -6,7 +6,13 @@
 ; makensis -DVERSION=1.0.0 -DBUNDLE=<Windows bundle folder> -DLICENCE=<text>
 ;          -DPRESET_LIST=<generated .nsh> -DOUTFILE=<setup.exe> Installer.nsi
 ; (the build writes the preset list and runs it; see cmake/Packaging.cmake).
+; -DTARGET=amd64-unicode makes the same installer as a 64-bit program, which
+; the build uses to check the script where 32-bit programs cannot run.
 
+!ifdef TARGET
+  Target ${TARGET}
+  !pragma warning disable 6012 ; a 64-bit program knows it runs on 64-bit Windows: the 32-bit branches go
+!endif
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin

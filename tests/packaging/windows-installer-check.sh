@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a fresh 64-bit prefix, as a studio
 # deploys it by script:
-#   windows-installer-check.sh SETUP.exe WINDOWS_BUILD PRESET_FOLDER VERSION
+#   windows-installer-check.sh SETUP.exe SETUP-64-BIT.exe WINDOWS_BUILD PRESET_FOLDER VERSION
 # A silent install puts every file in place and registers the uninstaller;
 # the installed modules load and render (the host tool of each architecture
 # finding them where its hosts look) exactly as the built ones; a second
@@ -10,15 +10,17 @@
 # uninstall leaves nothing of ours behind, keeps a preset of the user's and
 # any folder it did not make.
 set -euo pipefail
-setup=$1 windows=$2 presets=$3 version=$4
+setup=$1 setup_64bit=$2 windows=$3 presets=$4 version=$5
 here=$(cd "$(dirname "$0")" && pwd)
 run="$here/../../scripts/wine-run.sh"
 source "$here/../../scripts/wine-loader.sh"
-# The installer is 32-bit (as every NSIS installer): nothing of it can run
-# where the system runs no 32-bit programs.
+# The installer is a 32-bit program. Where the system runs none, the same
+# script built as a 64-bit program is checked instead, and the x86 module's
+# render is left out.
+architectures=(x86_64 i686)
 if [ -n "$kestrum_no_32bit" ]; then
-  echo "skipped: the installer is a 32-bit program and $kestrum_no_32bit"
-  exit 77
+  echo "the 64-bit build of the installer, and no x86 render: $kestrum_no_32bit"
+  setup=$setup_64bit architectures=(x86_64)
 fi
 
 export KESTRUM_WINEPREFIX=$(mktemp -d)/prefix
@@ -65,7 +67,7 @@ echo "$registered" | grep -q 'QuietUninstallString.*Uninstall.exe" /S' || fail "
 echo "the installed modules render as the built ones"
 render=(render --signal noise --seed 5 --samples 24000 --rate 48000 --block 256 --set lowbellgain=6 --set gainstageOn=on)
 work=$(mktemp -d)
-for arch in x86_64 i686; do
+for arch in "${architectures[@]}"; do
   platform=$([ $arch = x86_64 ] && echo x86_64-win || echo x86-win)
   tool="$windows/$arch/tools/kestrum-host.exe"
   # No --plugin: the tool finds the bundle where hosts of its architecture look.

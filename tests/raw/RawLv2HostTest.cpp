@@ -8,6 +8,7 @@
 // list is refused as for an empty one.
 
 #include "tests/AllocationCounter.h"
+#include "tests/raw/RawLv2Module.h"
 #include "tools/host/AudioFiles.h"
 
 #include <lv2/atom/atom.h>
@@ -40,48 +41,9 @@ namespace
     // The ports as the bundle's dsp.ttl numbers them.
     enum Port : uint32_t { inLeft, inRight, outLeft, outRight, eventsIn, eventsOut, latency, freeWheeling, enabled };
 
-    // URIDs from a fixed table: mapping never allocates, so the allocation
-    // count around run() is the module's alone.
-    class UridMap
+    struct Module : Lv2Module
     {
-    public:
-        LV2_URID map (const char* uri)
-        {
-            for (size_t i = 0; i < used; ++i)
-                if (std::strcmp (uris[i].data(), uri) == 0)
-                    return static_cast<LV2_URID> (i + 1);
-            if (used == uris.size() || std::strlen (uri) >= uris[0].size())
-                return 0;
-            std::strcpy (uris[used].data(), uri);
-            return static_cast<LV2_URID> (++used);
-        }
-
-        LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
-
-    private:
-        std::array<std::array<char, 256>, 256> uris {};
-        size_t used = 0;
-    };
-
-    struct Module
-    {
-        Module()
-        {
-            // The framework's window system would otherwise reach for a
-            // display, which may be some other run's and go away under us.
-            ::setenv ("DISPLAY", ":kestrum-no-display", 1);
-            handle = dlopen ((std::string (KESTRUM_TEST_LV2_BUNDLE) + "/libCorvane Kestrum.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (handle != nullptr)
-                if (auto entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (handle, "lv2_descriptor")))
-                    descriptor = entry (0);
-        }
-        ~Module()
-        {
-            if (handle != nullptr)
-                dlclose (handle);
-        }
-        void* handle = nullptr;
-        const LV2_Descriptor* descriptor = nullptr;
+        Module() : Lv2Module (KESTRUM_TEST_LV2_BUNDLE) {}
     };
 
     // One instance with its port buffers. `bounded` offers what most hosts
