@@ -33,6 +33,7 @@ set(KESTRUM_SOURCES
     knobs/TypedValue.cpp
     processor/GainProcessor.cpp
     processor/GuardedFloatParameter.cpp
+    processor/Lv2PortUnits.cpp
     processor/ParameterSet.cpp
     processor/StateRecord.cpp
 )

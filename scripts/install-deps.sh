@@ -11,7 +11,7 @@ packages=(
   libxsimd-dev libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth libxtst-dev fonts-dejavu-core
-  lilv-utils lintian jalv jackd2 ardour gdb strace
+  lilv-utils lv2file serdi lintian jalv jackd2 ardour gdb strace
   "$@"
 )
 

@@ -171,11 +171,14 @@ TEST_F (HostedLv2, SoundsAsTheVst3ModuleOnTheReferenceSettings)
     {
         const auto input = host::generateSignal ({ signal, 440.0, 0.4, 21 }, rate, 9600);
 
+        // The framework's LV2 host writes its parameters to the ports as it
+        // runs, and prepareToPlay() makes a new instance from the ports, so
+        // the settings come after it.
         auto lv2 = load (rate, block);
         ASSERT_NE (lv2, nullptr);
+        lv2->prepareToPlay (rate, block);
         for (const auto& s : referenceSettings)
             setPlain (*lv2, s.id, s.value);
-        lv2->prepareToPlay (rate, block);
         runSilence (*lv2, block, settleBlocks);
         auto fromLv2 = input;
         host::processInBlocks (*lv2, fromLv2, block);
@@ -202,6 +205,7 @@ TEST_F (HostedLv2, SavesTheSameRecordAsTheVst3ModuleAndRestoresIt)
 {
     auto lv2 = load();
     ASSERT_NE (lv2, nullptr);
+    lv2->prepareToPlay (48000.0, 256); // before the settings, as above
     auto vst3 = loadBuiltBundle();
     ASSERT_NE (vst3, nullptr);
     for (const auto& s : referenceSettings)
@@ -211,7 +215,6 @@ TEST_F (HostedLv2, SavesTheSameRecordAsTheVst3ModuleAndRestoresIt)
     }
     setPlain (*lv2, "toneBypass", 1.0f);
     ASSERT_TRUE (host::setParameterFromText (*vst3, "toneBypass", "on"));
-    lv2->prepareToPlay (48000.0, 256);
     runSilence (*lv2, 256);
 
     const auto record = recordInLv2State (*lv2);

@@ -2,10 +2,11 @@
 -- backend): found by its plug-in manager, inserted on a stereo track, its
 -- seventeen parameters and its latency seen by Ardour, its sound changed by
 -- its parameters and presets (LV2; the VST3 one's presets are files Ardour
--- does not read, so parameter edits stand in), an offline export that
--- carries the same change, and a saved session that reopens sounding the
--- same. Run by ardour-check.sh; a failed check or a Lua error exits
--- non-zero.
+-- does not read, so parameter edits stand in), its controls reading what a
+-- preset set, an offline export that carries the same change, a saved
+-- session that reopens sounding the same with its controls showing the saved
+-- values, and automation on a control changing the exported sound. Run by
+-- ardour-check.sh; a failed check or a Lua error exits non-zero.
 -- Environment: KESTRUM_SESSION_DIR (a folder that does not exist yet),
 -- KESTRUM_TYPE ("LV2" or "VST3"), KESTRUM_URI, KESTRUM_LEVEL_SCRIPT (wav-level.py).
 
@@ -54,7 +55,7 @@ local function plugin_controls(proc)
     if not ac:isnil() then
       local n = ac:name():gsub("^property%-" .. URI:gsub("%p", "%%%0") .. ":", "")
       controls[n] = ac
-      print(string.format("      control type=%d id=%-3d %-30s range %g..%g default %g", param:type(), param:id(), n, ac:lower(), ac:upper(), ac:normal()))
+      print(string.format("      control type=%d id=%-3d %-30s range %g..%g default %g shown %s", param:type(), param:id(), n, ac:lower(), ac:upper(), ac:normal(), tostring(ac:desc().unit)))
     end
   end
   return controls
@@ -66,9 +67,38 @@ local function ctl(controls, i)  -- by index into PARAMS
 end
 local LOWFREQ, LOWGAIN, MIDFREQ, MIDGAIN, MIDQ, GAINSTAGE = 1, 2, 4, 5, 6, 17
 -- set a parameter in its own units (LV2 properties take them directly; VST3 controls may be normalised)
-local function set(c, value, lo, hi)
-  if c:lower() == 0 and c:upper() == 1 and hi ~= 1 then value = (value - lo) / (hi - lo) end
-  c:set_value(value, NOGROUP)
+local function internal(c, value, lo, hi)
+  if c:lower() == 0 and c:upper() == 1 and hi ~= 1 then return (value - lo) / (hi - lo) end
+  return value
+end
+local function set(c, value, lo, hi) c:set_value(internal(c, value, lo, hi), NOGROUP) end
+-- what the control shows, in the parameter's own units
+local function get(c, lo, hi)
+  local v = c:get_value()
+  if c:lower() == 0 and c:upper() == 1 and hi ~= 1 then v = lo + v * (hi - lo) end
+  return v
+end
+-- every named control shows its value (within the parameters' 0.01 steps)
+local function check_shown(controls, what, expected)
+  for _, e in ipairs(expected) do
+    local c = ctl(controls, e[1])
+    local v = get(c, e[3], e[4])
+    check(math.abs(v - e[2]) < 0.011, string.format("%s: %s shows %g (expected %g)", what, PARAMS[e[1]][1], v, e[2]))
+  end
+end
+
+-- Offline render of the recorded region's middle second through the master
+-- bus (freewheeling); returns its RMS level per channel.
+local function export(s, name)
+  local e = s:simple_export()
+  e:set_name(name); e:set_folder(DIR .. "/export"); e:set_range(24000, 72000)   -- 0.5 s .. 1.5 s
+  if not (e:set_preset("75969a1c-3133-4694-864b-a1fa50e43348")   -- /usr/share/ardour7/export/wav.preset
+          and e:check_outputs() and e:run_export()) then fail("export " .. name .. " failed") end
+  local fh = io.popen("python3 '" .. LEVEL_SCRIPT .. "' '" .. DIR .. "/export/" .. name .. ".wav' 0")
+  local l, r = fh:read("*n", "*n"); fh:close()
+  if not (l and r) then fail("cannot read exported " .. name .. ".wav") end
+  print(string.format("      export %-10s RMS L %.2f R %.2f dBFS", name, l, r))
+  return l, r
 end
 
 -- Ardour recomputes a track's latency in the background after an insert or
@@ -156,6 +186,7 @@ local function first_session()
   local md, mf, gs = ctl(controls, MIDGAIN), ctl(controls, MIDFREQ), ctl(controls, GAINSTAGE)
   local f0, f1 = preset("Flat Reference", function() set(lf, 85, 30, 500); set(lg, 0, -15, 15) end)
   check(math.abs(f0 - d0) < 0.2 and math.abs(f1 - d1) < 0.2, "Flat Reference undoes the low bell boost (back to defaults)")
+  check_shown(controls, "after Flat Reference", { { LOWFREQ, 85, 30, 500 }, { LOWGAIN, 0, -15, 15 } })
   set(gs, 1, 0, 1)
   local g0, g1 = levels(t)
   show("Flat Reference + gainstageOn = 1", g0, g1)
@@ -164,6 +195,7 @@ local function first_session()
     set(gs, 0, 0, 1); set(mf, 350, 200, 10000); set(md, -4, -15, 15); set(ctl(controls, MIDQ), 2.5, 0.2, 10) end)
   check(p0 < f0 - 2 and p1 < f1 - 1, "De-Mud cuts the 397/500 Hz sines (> 2 / 1 dB)")
   if not skip_presets then check(plug:last_preset().label == "De-Mud", "last_preset = " .. plug:last_preset().label) end
+  check_shown(controls, "after De-Mud", { { MIDFREQ, 350, 200, 10000 }, { MIDGAIN, -4, -15, 15 }, { MIDQ, 2.5, 0.2, 10 }, { GAINSTAGE, 0, 0, 1 } })
   -- one edit after the preset: the saved state must hold preset + edit
   set(lf, 400, 30, 500); set(lg, 10, -15, 15)
   local s0, s1 = levels(t)
@@ -186,20 +218,9 @@ local function first_session()
   t:rec_enable_control():set_value(0, NOGROUP)
   check(t:playlist():region_list():size() == 1, "recorded one region of the dummy sine")
   t:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorAuto, NOGROUP)
-  local function export(name)
-    local e = s:simple_export()
-    e:set_name(name); e:set_folder(DIR .. "/export"); e:set_range(24000, 72000)   -- 0.5 s .. 1.5 s
-    if not (e:set_preset("75969a1c-3133-4694-864b-a1fa50e43348")   -- /usr/share/ardour7/export/wav.preset
-            and e:check_outputs() and e:run_export()) then fail("export " .. name .. " failed") end
-    local fh = io.popen("python3 '" .. LEVEL_SCRIPT .. "' '" .. DIR .. "/export/" .. name .. ".wav' 0")
-    local l, r = fh:read("*n", "*n"); fh:close()
-    if not (l and r) then fail("cannot read exported " .. name .. ".wav") end
-    print(string.format("      export %-10s RMS L %.2f R %.2f dBFS", name, l, r))
-    return l, r
-  end
-  local ea0, ea1 = export("active")
+  local ea0, ea1 = export(s, "active")
   pi:deactivate()
-  local eb0, eb1 = export("bypassed")
+  local eb0, eb1 = export(s, "bypassed")
   pi:activate()
   check(math.abs(eb0 + 21.01) < 0.1 and math.abs(eb1 + 21.01) < 0.1, "exported bypassed render = the recorded sine (-18 dBFS peak, -21 dBFS RMS)")
   check(math.abs((ea0 - eb0) - s0) < 1 and math.abs((ea1 - eb1) - s1) < 1,
@@ -207,10 +228,10 @@ local function first_session()
 
   if s:save_state("", false, false, false, false, false) ~= 0 then fail("save_state failed") end
   ok("session saved: " .. DIR .. "/" .. NAME .. ".ardour")
-  return s0, s1
+  return s0, s1, ea0, ea1
 end
 
-local function second_session(s0, s1)
+local function second_session(s0, s1, ea0, ea1)
   local s = load_session(DIR, NAME)
   if not s then fail("could not reload the saved session") end
   local r = s:route_by_name("Kestrum")
@@ -225,6 +246,20 @@ local function second_session(s0, s1)
   local r0, r1 = levels(t)
   show("after reload", r0, r1)
   check(math.abs(r0 - s0) < 0.2 and math.abs(r1 - s1) < 0.2, "reloaded session sounds the same as the saved one")
+  local controls = plugin_controls(proc)
+  check_shown(controls, "after reopening", { { LOWFREQ, 400, 30, 500 }, { LOWGAIN, 10, -15, 15 }, { MIDFREQ, 350, 200, 10000 },
+                                           { MIDGAIN, -4, -15, 15 }, { MIDQ, 2.5, 0.2, 10 } })
+
+  -- Automation on the low bell's gain, played in the export: -15 dB where
+  -- the saved session has +10 dB at 400 Hz, so the 397/500 Hz sines drop.
+  t:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorAuto, NOGROUP)
+  local lg = ctl(controls, LOWGAIN)
+  local al = lg:alist()
+  for _, at in ipairs({ 0, 48000, 96000 }) do al:add(Temporal.timepos_t(at), internal(lg, -15, -15, 15), false, true) end
+  lg:set_automation_state(ARDOUR.AutoState.Play)
+  local a0, a1 = export(s, "automated")
+  check(a0 < ea0 - 10 and a1 < ea1 - 6,
+        string.format("the export with the gain automated to -15 dB is quieter than the saved one by %.2f / %.2f dB (> 10 / 6)", ea0 - a0, ea1 - a1))
 end
 
 -- Audio engine: Dummy backend. Its device "Sine Wave 1K, 1/3 Oct" plays fixed sines at -18 dBFS
@@ -233,7 +268,7 @@ local be = AudioEngine:set_backend("None (Dummy)", "", "")
 if not be then fail("no Dummy backend") end
 if be:set_device_name("Sine Wave 1K, 1/3 Oct") ~= 0 then fail("cannot select the dummy sine device") end
 
-local s0, s1 = first_session()
+local s0, s1, ea0, ea1 = first_session()
 collectgarbage()        -- drop Lua references to the session's objects before closing it
 close_session()
 if PTYPE == "LV2" then  -- the LV2 state (one StateString property) is written next to the session
@@ -242,7 +277,7 @@ if PTYPE == "LV2" then  -- the LV2 state (one StateString property) is written n
   if not statefile then fail("no saved LV2 state with StateString under " .. DIR .. "/plugins") end
   ok("LV2 state written: " .. statefile)
 end
-second_session(s0, s1)
+second_session(s0, s1, ea0, ea1)
 collectgarbage()
 close_session()
 print("PASS")

@@ -4,12 +4,13 @@
 #   jalv-check.sh LV2_FOLDER URI
 # jalv instantiates the plug-in and runs it; the latency it hands to JACK
 # is 94, and a signal looped through the plug-in comes back one period plus
-# 94 samples later (a loop through any one client costs a period); the lv2:enabled port bypasses it; the
-# factory presets are listed and applied; and a state restored at start-up
-# (the Telephone preset's, as a host saves it) changes the sound. jalv must
-# exit cleanly and print no error or warning. (This jalv sends parameter
-# changes only from a plug-in window and cannot save state, so neither is
-# checked here; the framework's LV2 hosting and Ardour cover both.)
+# 94 samples later (a loop through any one client costs a period); the
+# lv2:enabled port bypasses it; its console lists the seventeen controls at
+# their defaults and sets them by symbol; the factory presets are listed and
+# applied; and a state restored at start-up (the Telephone preset's, as a
+# host saves it) changes the sound. jalv must exit cleanly and print no error
+# or warning. (This jalv cannot save state, so that is left to the
+# framework's LV2 hosting and Ardour.)
 set -u
 folder=$(realpath "$1") uri=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -118,6 +119,18 @@ echo "set $enabled_port 1" >&9
 read on_left on_right < <(level kestrum enabled)
 check "near $on_left $default_left 0.1 && near $on_right $default_right 0.1" "enabled on: the plug-in's sound again ($on_left / $on_right dBFS)"
 
+# The console's controls (read from its log once it ends), then set by symbol
+echo "controls" >&9
+# Set by symbol: the low bell at 240 Hz, +15 dB, lifts the left sine.
+echo "lowbellfrequency = 240" >&9
+echo "lowbellgain = 15" >&9
+read boosted_left boosted_right < <(level kestrum boosted)
+check "above '$boosted_left - $default_left' 6" "lowbellgain = 15 at 240 Hz lifts the left sine ($default_left -> $boosted_left dBFS)"
+echo "lowbellgain = 0" >&9
+echo "lowbellfrequency = 85" >&9
+read back_left back_right < <(level kestrum back)
+check "near $back_left $default_left 0.1 && near $back_right $default_right 0.1" "the defaults set again sound as at the start"
+
 # jalv loads the presets' data when it lists them.
 echo "presets" >&9
 sleep 0.5
@@ -128,6 +141,16 @@ echo "preset $uri/presets/flat-reference" >&9
 read flat_left flat_right < <(level kestrum flat)
 check "near $flat_left $default_left 0.1 && near $flat_right $default_right 0.1" "the Flat Reference preset restores the defaults"
 stop_jalv
+# All seventeen controls, each first shown at its default.
+for control in "lowbellfrequency = 85" "lowbellgain = 0" "lowbellbandwith = 3" "midbellfrequency = 2500" "midbellgain = 0" \
+               "midbellbandwith = 3" "highbellfrequency = 15000" "highbellgain = 0" "highbellbandwith = 3" "highpasscutoff = 10" \
+               "lowpasscutoff = 22000" "tiltgain = 0" "lowbellBypass = 0" "midbellBypass = 0" "highbellBypass = 0" "toneBypass = 0" \
+               "gainstageOn = 0"; do
+  shown=$(grep -Em1 "^(> )?${control%% *} = " "$log" | sed 's/^> //')
+  check "[ '$shown' = '$control.000000' ]" "jalv's console first shows $control (it shows: $shown)"
+done
+controls=$(grep -Eo '^(> )?[A-Za-z]+ = [-0-9.]+$' "$log" | sed 's/^> //; s/ = .*//' | grep -vx enabled | sort -u | wc -l)
+check "[ $controls -eq 17 ]" "jalv's console has 17 controls besides the host's bypass ($controls)"
 listed=$(grep -o "$uri/presets/[a-z-]* ([^)]*)" "$log" | sort -u | wc -l)
 presets=$(grep -c 'a pset:Preset' "$folder/Corvane Kestrum.lv2/presets.ttl")
 check "[ $listed -eq $presets ]" "jalv lists $listed presets ($presets in the bundle)"

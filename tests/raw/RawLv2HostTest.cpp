@@ -1,15 +1,22 @@
 // A host of our own on LV2's C interface alone: it loads the built LV2 module
 // with the system's loader and drives it as the barest hosts do, with no
-// framework in between. A host that offers only URID mapping (no bound on
-// the block length, no options) gets the sound a bounded host gets, in any
-// block lengths, without an allocation on the audio thread; a saved state
-// that is not what the module wrote is refused and changes nothing, and so
-// is a value that is not a finite number; a host that passes no features
-// list is refused as for an empty one.
+// framework in between, its parameters through their control ports. A host
+// that offers only URID mapping (no bound on the block length, no options)
+// gets the sound a bounded host gets, in any block lengths, without an
+// allocation on the audio thread; the ports give the sound the VST3 module
+// gives for the same values, and take values as it takes them; ports and
+// saved state agree; a saved state that is not what the module wrote is
+// refused and changes nothing; a host that passes no features list is
+// refused as for an empty one.
 
 #include "tests/AllocationCounter.h"
+#include "tests/ExpectedParameters.h"
+#include "tests/ReferenceSettings.h"
+#include "tests/TestSupport.h"
 #include "tests/raw/RawLv2Module.h"
 #include "tools/host/AudioFiles.h"
+#include "tools/host/BundleLoader.h"
+#include "tools/host/Render.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -38,8 +45,18 @@ namespace
     const std::string pluginUri = KESTRUM_TEST_LV2_URI;
     const std::string stateKey = pluginUri + ":StateString";
 
-    // The ports as the bundle's dsp.ttl numbers them.
-    enum Port : uint32_t { inLeft, inRight, outLeft, outRight, eventsIn, eventsOut, latency, freeWheeling, enabled };
+    // The ports as the bundle's dsp.ttl numbers them: the parameters' ports
+    // follow, in the parameters' order.
+    enum Port : uint32_t { inLeft, inRight, outLeft, outRight, eventsIn, eventsOut, latency, freeWheeling, enabled, firstParameter };
+
+    size_t parameterIndex (const std::string& id)
+    {
+        for (size_t i = 0; i < expectedParameters.size(); ++i)
+            if (id == expectedParameters[i].id)
+                return i;
+        ADD_FAILURE() << "no parameter " << id;
+        return 0;
+    }
 
     struct Module : Lv2Module
     {
@@ -69,6 +86,12 @@ namespace
             descriptor.connect_port (handle, latency, &latencyValue);
             descriptor.connect_port (handle, freeWheeling, &freeWheelingValue);
             descriptor.connect_port (handle, enabled, &enabledValue);
+            // Each port starts at its default, as hosts start them.
+            for (size_t i = 0; i < controls.size(); ++i)
+            {
+                controls[i] = expectedParameters[i].defaultValue;
+                descriptor.connect_port (handle, firstParameter + static_cast<uint32_t> (i), &controls[i]);
+            }
             descriptor.activate (handle);
         }
 
@@ -81,6 +104,8 @@ namespace
         }
 
         bool loaded() const { return handle != nullptr; }
+
+        float reportedLatency() const { return latencyValue; }
 
         // Processes the buffer in place in blocks of the given lengths, in
         // turn, the last one (never 0) repeated; counts the allocations in
@@ -106,38 +131,17 @@ namespace
             return allocations;
         }
 
-        // Runs one short block of silence whose input events hold one
-        // patch:Set of the parameter, as a host's generic controls send it:
-        // the value as an atom of the given type (atom:Float or atom:Double).
-        void setParameter (const std::string& id, const char* valueType, double value)
-        {
-            resetEvents();
-            auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (eventsInBuffer.data());
-            auto* words = reinterpret_cast<uint32_t*> (sequence + 1);
-            size_t used = 0;
-            const auto put = [&] (uint32_t word) { words[used++] = word; };
-            put (0), put (0);                                      // the event's time: frame 0
-            put (56), put (urids.map (LV2_ATOM__Object));           // its body, an object
-            put (0), put (urids.map (LV2_PATCH__Set));              // id, type
-            put (urids.map (LV2_PATCH__property)), put (0);         // key, context
-            put (4), put (urids.map (LV2_ATOM__URID));
-            put (urids.map ((pluginUri + ":" + id).c_str())), put (0);
-            put (urids.map (LV2_PATCH__value)), put (0);
-            const auto isDouble = std::strcmp (valueType, LV2_ATOM__Double) == 0;
-            put (isDouble ? 8 : 4), put (urids.map (valueType));
-            if (isDouble)
-                std::memcpy (words + used, &value, 8);
-            else
-            {
-                const auto single = static_cast<float> (value);
-                std::memcpy (words + used, &single, 4);
-            }
-            used += 2;
-            sequence->atom.size = static_cast<uint32_t> (sizeof (LV2_Atom_Sequence_Body) + used * 4);
+        // Sets a parameter's port; the value is taken in the next block.
+        void setPort (const std::string& id, float value) { controls[parameterIndex (id)] = value; }
 
+        // Sets a port, then runs one short block of silence.
+        void setParameter (const std::string& id, float value)
+        {
+            setPort (id, value);
             std::array<float, 64> silence {};
             for (auto port : { inLeft, inRight, outLeft, outRight })
                 descriptor.connect_port (handle, port, silence.data());
+            resetEvents();
             descriptor.run (handle, static_cast<uint32_t> (silence.size()));
         }
 
@@ -195,6 +199,7 @@ namespace
         std::vector<uint64_t> eventsInBuffer = std::vector<uint64_t> (64);
         std::vector<uint64_t> eventsOutBuffer = std::vector<uint64_t> (8192);
         float latencyValue = 0.0f, freeWheelingValue = 0.0f, enabledValue = 1.0f;
+        std::array<float, expectedParameters.size()> controls {};
         LV2_Handle handle = nullptr;
     };
 
@@ -252,6 +257,12 @@ TEST (RawLv2Host, RunAllocatesNothingWhateverTheBlockLengths)
         instance.process (audio, { 512 }); // the first blocks may set up what they need
         auto more = testSignal();
         EXPECT_EQ (instance.process (more, lengths), 0u) << (bounded ? "bounded" : "unbounded");
+        // Ports the host moves, switches among them, are taken in run().
+        for (const auto& setting : referenceSettings)
+            instance.setPort (setting.id, setting.value);
+        instance.setPort ("toneBypass", 1.0f);
+        auto moved = testSignal();
+        EXPECT_EQ (instance.process (moved, lengths), 0u) << (bounded ? "bounded" : "unbounded") << ", ports moved";
     }
 }
 
@@ -290,34 +301,158 @@ TEST (RawLv2Host, AStateTextItDidNotWriteIsRefusedAndChangesNothing)
     }
 }
 
-// A host that sends a value that is not a number, or no finite one, as
-// Float or Double: every parameter keeps its value, as through the VST3
-// layer (a NaN once switched every switch off).
-TEST (RawLv2Host, ValuesThatAreNotFiniteChangeNoParameter)
+// The ports' values give the sound the VST3 module gives for the same
+// values, on the reference settings, once the gain stage has ramped in.
+TEST (RawLv2Host, ItsPortsGiveTheSoundTheVst3ModuleGivesForTheSameValues)
+{
+    constexpr int block = 256, settleBlocks = 200;
+    const Module module;
+    ASSERT_NE (module.descriptor, nullptr) << dlerror();
+    Instance lv2 (module, true, block);
+    ASSERT_TRUE (lv2.loaded());
+    for (const auto& setting : referenceSettings)
+        lv2.setPort (setting.id, setting.value);
+    juce::AudioBuffer<float> settle (2, block * settleBlocks);
+    settle.clear();
+    lv2.process (settle, { block });
+    auto fromLv2 = testSignal();
+    lv2.process (fromLv2, { block });
+
+    auto vst3 = loadBuiltBundle (48000.0, block);
+    ASSERT_NE (vst3, nullptr);
+    for (const auto& setting : referenceSettings)
+        ASSERT_TRUE (host::setParameterFromText (*vst3, setting.id, setting.text));
+    vst3->prepareToPlay (48000.0, block);
+    settle.clear();
+    host::processInBlocks (*vst3, settle, block);
+    auto fromVst3 = testSignal();
+    host::processInBlocks (*vst3, fromVst3, block);
+
+    // Both modules delay by the latency they report, so the outputs line
+    // up as they are.
+    EXPECT_GT (lv2.reportedLatency(), 0.0f);
+    EXPECT_LE (largestDifference (fromLv2, fromVst3), 1.0e-6f);
+    EXPECT_GT (std::abs (fromLv2.getRMSLevel (0, 4800, 4800) - testSignal().getRMSLevel (0, 4800, 4800)), 0.01f)
+        << "the settings change nothing";
+}
+
+// A port's value is taken as the VST3 layer takes a host's value: clamped to
+// the range, snapped to the parameter's step, a switch on from one half up;
+// a value that is no finite number changes nothing (a NaN once switched
+// every switch off).
+TEST (RawLv2Host, TakesPortValuesAsTheVst3ModuleTakesAHostsValues)
 {
     const Module module;
     ASSERT_NE (module.descriptor, nullptr) << dlerror();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* id;
+        float sent, taken;
+    };
+    const Case cases[] {
+        { "lowbellgain", 40.0f, 15.0f },       { "lowbellgain", -40.0f, -15.0f },      { "lowbellgain", 0.126f, 0.13f },
+        { "lowbellfrequency", 5.0f, 30.0f },   { "highpasscutoff", 0.0f, 10.0f },      { "lowpasscutoff", 0.0f, 2000.0f },
+        { "midbellbandwith", 0.7049f, 0.70f }, { "lowbellBypass", 0.7f, 1.0f },        { "toneBypass", 0.3f, 0.0f },
+        { "gainstageOn", 5.0f, 1.0f },         { "midbellBypass", -1.0f, 0.0f },
+    };
+    for (const auto& [id, sent, taken] : cases)
+    {
+        Instance sending (module, true, 512), expected (module, true, 512);
+        ASSERT_TRUE (sending.loaded() && expected.loaded());
+        sending.setParameter (id, sent);
+        expected.setParameter (id, taken);
+        EXPECT_EQ (sending.savedState(), expected.savedState()) << id << " = " << sent;
+    }
+
+    // Not finite: every parameter keeps the value it has.
     Instance instance (module, true, 512);
     ASSERT_TRUE (instance.loaded() && instance.state() != nullptr);
-    const char* switches[] = { "lowbellBypass", "midbellBypass", "highbellBypass", "toneBypass", "gainstageOn" };
     const auto defaults = instance.savedState();
-    for (const auto* id : switches)
-        instance.setParameter (id, LV2_ATOM__Float, 1.0);
-    instance.setParameter ("lowbellgain", LV2_ATOM__Double, 6.0);
+    for (const auto& expected : expectedParameters)
+        if (expected.isSwitch)
+            instance.setParameter (expected.id, 1.0f);
+    instance.setParameter ("lowbellgain", 6.0f);
     const auto moved = instance.savedState();
     ASSERT_NE (moved, defaults) << "the switches and the gain did not move";
+    for (const auto& expected : expectedParameters)
+        for (const auto value : { nan, -nan, infinity, -infinity })
+        {
+            instance.setParameter (expected.id, value);
+            EXPECT_EQ (instance.savedState(), moved) << expected.id << " = " << value;
+        }
+}
 
-    const char* ids[] = { "lowbellfrequency", "lowbellgain", "lowbellbandwith", "midbellfrequency", "midbellgain", "midbellbandwith",
-                          "highbellfrequency", "highbellgain", "highbellbandwith", "highpasscutoff", "lowpasscutoff", "tiltgain",
-                          "lowbellBypass", "midbellBypass", "highbellBypass", "toneBypass", "gainstageOn" };
-    for (const auto* id : ids)
-        for (const auto* type : { LV2_ATOM__Float, LV2_ATOM__Double })
-            for (const auto value : { std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() })
-            {
-                instance.setParameter (id, type, value);
-                EXPECT_EQ (instance.savedState(), moved) << id << " as " << type << " = " << value;
-            }
+namespace
+{
+    // Each factory preset's port values and state text, as presets.ttl
+    // gives them.
+    struct Preset
+    {
+        std::string name, state;
+        std::vector<std::pair<std::string, float>> ports;
+    };
+
+    std::vector<Preset> factoryPresets()
+    {
+        std::vector<Preset> presets;
+        const auto text = juce::File (KESTRUM_TEST_LV2_BUNDLE).getChildFile ("presets.ttl").loadFileAsString();
+        for (auto rest = text.fromFirstOccurrenceOf ("a pset:Preset", false, false); rest.isNotEmpty();
+             rest = rest.fromFirstOccurrenceOf ("a pset:Preset", false, false))
+        {
+            const auto body = rest.upToFirstOccurrenceOf ("a pset:Preset", false, false);
+            Preset preset;
+            preset.name = body.fromFirstOccurrenceOf ("rdfs:label \"", false, false).upToFirstOccurrenceOf ("\"", false, false).toStdString();
+            preset.state = body.fromFirstOccurrenceOf ("StateString> \"", false, false).upToFirstOccurrenceOf ("\"", false, false).toStdString();
+            for (auto port = body.fromFirstOccurrenceOf ("lv2:symbol \"", false, false); port.isNotEmpty();
+                 port = port.fromFirstOccurrenceOf ("lv2:symbol \"", false, false))
+                preset.ports.emplace_back (port.upToFirstOccurrenceOf ("\"", false, false).toStdString(),
+                                           port.fromFirstOccurrenceOf ("pset:value ", false, false).getFloatValue());
+            presets.push_back (preset);
+        }
+        return presets;
+    }
+} // namespace
+
+// Ports and saved state agree both ways: a host that sets a preset's port
+// values gets what one that restores its state gets, for every factory
+// preset; a state restored while the ports stay as they were keeps its
+// values, until the host moves a port.
+TEST (RawLv2Host, PortsAndSavedStateAgree)
+{
+    const Module module;
+    ASSERT_NE (module.descriptor, nullptr) << dlerror();
+    const auto presets = factoryPresets();
+    ASSERT_GE (presets.size(), 8u);
+    for (const auto& preset : presets)
+    {
+        ASSERT_EQ (preset.ports.size(), expectedParameters.size()) << preset.name;
+        Instance byPorts (module, true, 512), byState (module, true, 512);
+        ASSERT_TRUE (byPorts.loaded() && byState.loaded());
+        for (const auto& [symbol, value] : preset.ports)
+            byPorts.setPort (symbol, value);
+        auto portsSound = testSignal();
+        byPorts.process (portsSound, { 512 });
+        ASSERT_EQ (byState.restore (preset.state), LV2_STATE_SUCCESS) << preset.name;
+        auto stateSound = testSignal();
+        byState.process (stateSound, { 512 });
+        EXPECT_EQ (byPorts.savedState(), preset.state) << preset.name;
+        EXPECT_EQ (largestDifference (portsSound, stateSound), 0.0f) << preset.name;
+    }
+
+    const auto& telephone = presets.front().name == "Telephone" ? presets.front()
+                          : *std::find_if (presets.begin(), presets.end(), [] (const Preset& p) { return p.name == "Telephone"; });
+    Instance instance (module, true, 512);
+    ASSERT_TRUE (instance.loaded());
+    instance.setParameter ("lowbellgain", 6.0f);
+    ASSERT_EQ (instance.restore (telephone.state), LV2_STATE_SUCCESS);
+    instance.setParameter ("midbellBypass", 0.0f); // a port left as it was
+    EXPECT_EQ (instance.savedState(), telephone.state);
+    instance.setParameter ("lowbellgain", 3.0f);
+    Instance expected (module, true, 512);
+    ASSERT_EQ (expected.restore (telephone.state), LV2_STATE_SUCCESS);
+    expected.setParameter ("lowbellgain", 3.0f);
+    EXPECT_EQ (instance.savedState(), expected.savedState()) << "a port moved after the restore";
 }
 
 // A host that passes no features list at all, where LV2 asks for one

@@ -1,20 +1,26 @@
 // A host of the LV2 UI on LV2's C interface and Xlib alone, as the barest
 // embedding hosts are: it gives the editor a parent window of its own on a
-// private X server, the plug-in instance, a resize callback and the screen's
-// scale factor, and calls the UI's idle interface as its event loop.
+// private X server, the plug-in instance, a resize callback, a touch callback
+// and the screen's scale factor, and calls the UI's idle interface as its
+// event loop. The UI takes only the scale factors a screen can have, and
+// hands what the editor changes to the host as port values.
 
 #include "tests/raw/RawLv2Module.h"
 
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h> // after the test framework, whose names Xlib's macros would take
+#include <X11/extensions/XTest.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -35,6 +41,17 @@ namespace
     };
 
     std::ostream& operator<< (std::ostream& out, const Size& size) { return out << size.width << " x " << size.height; }
+
+    // What the UI told the host, in order: a port's new value, or a touch.
+    struct Message
+    {
+        enum Kind { value, touchStarts, touchEnds } kind;
+        uint32_t port;
+        float number;
+    };
+
+    // The ports as the bundle's dsp.ttl numbers them.
+    constexpr uint32_t lowBellGainPort = 10, lowBandBypassPort = 21;
 
     // One plug-in instance and its UI in a parent window.
     class UiHost
@@ -63,11 +80,24 @@ namespace
             LV2_Feature instanceFeature { LV2_INSTANCE_ACCESS_URI, plugin };
             LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (parent) };
             LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+            LV2_Feature touchFeature { LV2_UI__touch, &touch };
             LV2_Feature optionsFeature { LV2_OPTIONS__options, options.data() };
-            const LV2_Feature* uiFeatures[] { &mapFeature, &instanceFeature, &parentFeature, &resizeFeature, &optionsFeature, nullptr };
+            const LV2_Feature* uiFeatures[] { &mapFeature, &instanceFeature, &parentFeature, &resizeFeature, &touchFeature, &optionsFeature, nullptr };
             LV2UI_Widget widget = nullptr;
             handle = ui->instantiate (ui, module.descriptor->URI, KESTRUM_TEST_LV2_BUNDLE,
-                                      [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, this, &widget, uiFeatures);
+                                      [] (LV2UI_Controller self, uint32_t port, uint32_t size, uint32_t protocol, const void* data) {
+                                          if (protocol == 0 && size == sizeof (float))
+                                              static_cast<UiHost*> (self)->messages.push_back ({ Message::value, port, *static_cast<const float*> (data) });
+                                      },
+                                      this, &widget, uiFeatures);
+            // As an embedding host does, the widget is shown at the size the
+            // UI asked for.
+            if (handle != nullptr && widget != nullptr && asked.has_value())
+            {
+                XResizeWindow (display, reinterpret_cast<Window> (widget), static_cast<unsigned> (asked->width), static_cast<unsigned> (asked->height));
+                XMapRaised (display, reinterpret_cast<Window> (widget));
+                XSync (display, False);
+            }
             idle();
         }
 
@@ -109,6 +139,44 @@ namespace
         // The size the UI last asked its host for.
         std::optional<Size> askedSize() const { return asked; }
 
+        // A press, a move and a release of the first mouse button, as a user
+        // makes them on the faceplate (in its pixels from the top left).
+        void drag (int fromX, int fromY, int toX, int toY)
+        {
+            const auto at = [this] (int x, int y) {
+                XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
+                XSync (display, False);
+                usleep (20000); // the editor's own connection reads the event
+                idle();
+            };
+            at (fromX, fromY);
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            at (fromX, fromY);
+            for (int step = 1; step <= 10; ++step)
+                at (fromX + (toX - fromX) * step / 10, fromY + (toY - fromY) * step / 10);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            at (toX, toY);
+        }
+
+        // Restores a state text on this thread, the host's UI thread, as a
+        // host loads a preset while the editor is open.
+        bool restore (const std::string& text)
+        {
+            const auto* state = static_cast<const LV2_State_Interface*> (module.descriptor->extension_data (LV2_STATE__interface));
+            struct Stored { UridMap* urids; const std::string* text; } stored { &urids, &text };
+            return state->restore (plugin, [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
+                auto& s = *static_cast<Stored*> (h);
+                if (key != s.urids->map ((std::string (KESTRUM_TEST_LV2_URI) + ":StateString").c_str()))
+                    return nullptr;
+                *size = s.text->size() + 1;
+                *type = s.urids->map (LV2_ATOM__String);
+                *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+                return s.text->c_str();
+            }, &stored, 0, nullptr) == LV2_STATE_SUCCESS;
+        }
+
+        std::vector<Message> messages;
+
     private:
         Lv2Module module { KESTRUM_TEST_LV2_BUNDLE };
         UridMap urids;
@@ -124,6 +192,9 @@ namespace
         LV2UI_Resize resize { this, [] (LV2UI_Feature_Handle self, int width, int height) {
             static_cast<UiHost*> (self)->asked = Size { width, height };
             return 0;
+        } };
+        LV2UI_Touch touch { this, [] (LV2UI_Feature_Handle self, uint32_t port, bool grabbed) {
+            static_cast<UiHost*> (self)->messages.push_back ({ grabbed ? Message::touchStarts : Message::touchEnds, port, 0.0f });
         } };
     };
 
@@ -171,6 +242,63 @@ TEST (RawLv2UiHost, IgnoresALaterScaleFactorNoScreenHas)
     }
     host.setScaleFactor (1.0f);
     EXPECT_EQ (*host.askedSize(), (Size { 800, 600 }));
+}
+
+// What the editor changes reaches the host as the port's value, inside the
+// touch a host records automation by: a drag up on the low gain knob, a
+// click on the low band's bypass button.
+TEST (RawLv2UiHost, HandsTheEditorsChangesToTheHostAsPortValues)
+{
+    UiHost host (std::nullopt);
+    ASSERT_TRUE (host.started());
+    const auto kinds = [&] (uint32_t port) {
+        std::vector<Message::Kind> seen;
+        for (const auto& m : host.messages)
+            if (m.port == port && (seen.empty() || seen.back() != m.kind))
+                seen.push_back (m.kind);
+        return seen;
+    };
+    const auto lastValue = [&] (uint32_t port) {
+        std::optional<float> value;
+        for (const auto& m : host.messages)
+            if (m.port == port && m.kind == Message::value)
+                value = m.number;
+        return value;
+    };
+
+    host.drag (155, 338, 155, 280); // the low gain knob's centre, then up
+    EXPECT_EQ (kinds (lowBellGainPort), (std::vector { Message::touchStarts, Message::value, Message::touchEnds }));
+    ASSERT_TRUE (lastValue (lowBellGainPort).has_value());
+    EXPECT_GT (*lastValue (lowBellGainPort), 0.5f);
+    EXPECT_LE (*lastValue (lowBellGainPort), 15.0f);
+
+    host.messages.clear();
+    host.drag (79, 507, 79, 507); // the low band's bypass button
+    ASSERT_TRUE (lastValue (lowBandBypassPort).has_value());
+    EXPECT_EQ (*lastValue (lowBandBypassPort), 1.0f);
+    for (const auto& m : host.messages)
+        EXPECT_TRUE (m.port == lowBandBypassPort) << "port " << m.port;
+}
+
+// A state restored on the host's UI thread while the editor is open (a
+// preset loaded by a host that sets no port values) reaches the host's ports.
+TEST (RawLv2UiHost, HandsARestoredStateToTheHostAsPortValues)
+{
+    UiHost host (std::nullopt);
+    ASSERT_TRUE (host.started());
+    // The Telephone preset's state: its high-pass sits at 300 Hz.
+    std::ifstream presets (std::string (KESTRUM_TEST_LV2_BUNDLE) + "/presets.ttl");
+    const std::string text ((std::istreambuf_iterator<char> (presets)), std::istreambuf_iterator<char>());
+    const auto preset = text.find ("/presets/telephone>");
+    ASSERT_NE (preset, std::string::npos);
+    const auto start = text.find ("StateString> \"", preset) + 14;
+    const auto state = text.substr (start, text.find ('"', start) - start);
+    ASSERT_TRUE (host.restore (state));
+    constexpr uint32_t highPassPort = 18;
+    bool told = false;
+    for (const auto& m : host.messages)
+        told = told || (m.port == highPassPort && m.kind == Message::value && m.number == 300.0f);
+    EXPECT_TRUE (told) << host.messages.size() << " messages";
 }
 
 } // namespace kestrum::test

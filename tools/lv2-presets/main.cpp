@@ -2,9 +2,10 @@
 // files: each preset's component state goes through the processor's own
 // state handling, and what the processor then saves is stored as LV2 state,
 // as the framework's LV2 layer stores it (its text form, under the plug-in's
-// "StateString" key). The framework's manifest lists one preset per program;
-// ours has a single empty program, so that entry is replaced by the factory
-// presets.
+// "StateString" key), with every parameter's port value beside it, for hosts
+// that set a preset's ports and those that restore its state. The
+// framework's manifest lists one preset per program; ours has a single empty
+// program, so that entry is replaced by the factory presets.
 //
 //   kestrum-lv2-presets BUNDLE_FOLDER PRESET.vstpreset...
 
@@ -42,7 +43,25 @@ namespace
         return kept.joinIntoString ("\n\n") + "\n";
     }
 
-    juce::Result stateOf (const juce::File& presetFile, juce::String& stateText)
+    // A port value as Turtle reads a decimal.
+    juce::String decimal (float value)
+    {
+        const juce::String text (value);
+        return text.containsAnyOf (".e") ? text : text + ".0";
+    }
+
+    // Each parameter's port, by its id, with the value it has.
+    juce::String portValuesOf (const juce::AudioProcessor& processor)
+    {
+        juce::StringArray ports;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+                ports.add ("\t\tlv2:symbol \"" + ranged->getParameterID() + "\" ;\n\t\tpset:value "
+                           + decimal (ranged->convertFrom0to1 (ranged->getValue())) + " ;\n");
+        return "\tlv2:port [\n" + ports.joinIntoString ("\t] , [\n") + "\t] ;\n";
+    }
+
+    juce::Result stateOf (const juce::File& presetFile, juce::String& stateText, juce::String& portValues)
     {
         juce::MemoryBlock preset, component;
         if (! presetFile.loadFileAsData (preset))
@@ -55,6 +74,7 @@ namespace
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         stateText = state.toBase64Encoding();
+        portValues = portValuesOf (processor);
         return juce::Result::ok();
     }
 } // namespace
@@ -80,8 +100,8 @@ int main (int argc, char** argv)
     for (int i = 2; i < argc; ++i)
     {
         const juce::File presetFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]));
-        juce::String stateText;
-        if (auto made = stateOf (presetFile, stateText); made.failed())
+        juce::String stateText, portValues;
+        if (auto made = stateOf (presetFile, stateText, portValues); made.failed())
         {
             std::cerr << made.getErrorMessage() << "\n";
             return 1;
@@ -98,6 +118,7 @@ int main (int argc, char** argv)
                 << "\ta pset:Preset ;\n"
                 << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
                 << "\trdfs:label " << turtleString (name) << " ;\n"
+                << portValues
                 << "\tstate:state [\n"
                 << "\t\t<" << pluginUri << ":StateString> " << turtleString (stateText) << "\n"
                 << "\t] .\n";
