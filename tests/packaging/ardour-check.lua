@@ -1,8 +1,8 @@
 -- The plug-in inside Ardour 7's headless Lua session (ardour7-lua, the Dummy
 -- backend): found by its plug-in manager, inserted on a stereo track, its
 -- seventeen parameters and its latency seen by Ardour, its sound changed by
--- its parameters and presets (LV2; the VST3 one's presets are files Ardour
--- does not read, so parameter edits stand in), its controls reading what a
+-- its parameters and its factory presets (LV2: the bundle's presets.ttl;
+-- VST3: the preset files in ~/.vst3/presets), its controls reading what a
 -- preset set, an offline export that carries the same change, a saved
 -- session that reopens sounding the same with its controls showing the saved
 -- values, and automation on a control changing the exported sound. Run by
@@ -163,8 +163,7 @@ local function first_session()
   check(h0 > d0 + 10 and h1 > d1 + 6, "low bell +15 dB at 400 Hz boosts the 397/500 Hz sines (> 10 / 6 dB)")
   print("      read back: lowbellfrequency " .. lf:get_value() .. ", lowbellgain " .. lg:get_value())
 
-  -- Presets (LV2: the bundle's presets.ttl); in the other format parameter edits stand in.
-  local skip_presets = PTYPE ~= "LV2"
+  -- Presets (LV2: the bundle's presets.ttl; VST3: the preset files).
   local n = 0
   for r in info:get_presets(false):iter() do n = n + 1; print("      preset: " .. r.label .. "  " .. r.uri) end
   local labels = { "Bass Tightening", "De-Mud", "Flat Reference", "Gentle Air", "Hot Source", "Telephone",
@@ -172,29 +171,26 @@ local function first_session()
   local found = 0
   for _, l in ipairs(labels) do if plug:preset_by_label(l) then found = found + 1 end end
   print("      PluginInfo:get_presets() lists " .. n .. ", plugin:preset_by_label() finds " .. found .. " of 9")
-  if skip_presets then print("      presets: none for Ardour in this format, parameter edits stand in") else check(found == 9, "all 9 presets found by label") end
-  local function preset(label, fallback)
-    if skip_presets then fallback() else
-      local pr = plug:preset_by_label(label)
-      if not pr then fail("preset '" .. label .. "' not found") end
-      if not plug:load_preset(pr) then fail("could not load preset '" .. label .. "'") end
-    end
+  check(found == 9, "all 9 presets found by label")
+  local function preset(label)
+    local pr = plug:preset_by_label(label)
+    if not pr then fail("preset '" .. label .. "' not found") end
+    if not plug:load_preset(pr) then fail("could not load preset '" .. label .. "'") end
     local g0, g1 = levels(t)
-    show((skip_presets and "instead of preset " or "preset ") .. label, g0, g1)
+    show("preset " .. label, g0, g1)
     return g0, g1
   end
-  local md, mf, gs = ctl(controls, MIDGAIN), ctl(controls, MIDFREQ), ctl(controls, GAINSTAGE)
-  local f0, f1 = preset("Flat Reference", function() set(lf, 85, 30, 500); set(lg, 0, -15, 15) end)
+  local gs = ctl(controls, GAINSTAGE)
+  local f0, f1 = preset("Flat Reference")
   check(math.abs(f0 - d0) < 0.2 and math.abs(f1 - d1) < 0.2, "Flat Reference undoes the low bell boost (back to defaults)")
   check_shown(controls, "after Flat Reference", { { LOWFREQ, 85, 30, 500 }, { LOWGAIN, 0, -15, 15 } })
   set(gs, 1, 0, 1)
   local g0, g1 = levels(t)
   show("Flat Reference + gainstageOn = 1", g0, g1)
   check(math.abs(g0 - f0) > 0.3 and math.abs(g1 - f1) > 0.3, "switch gainstageOn = 1 changes the output")
-  local p0, p1 = preset("De-Mud", function()   -- mid bell -4 dB at 350 Hz, Q 2.5; switch off again
-    set(gs, 0, 0, 1); set(mf, 350, 200, 10000); set(md, -4, -15, 15); set(ctl(controls, MIDQ), 2.5, 0.2, 10) end)
+  local p0, p1 = preset("De-Mud")   -- mid bell -4 dB at 350 Hz, Q 2.5; the switch off again
   check(p0 < f0 - 2 and p1 < f1 - 1, "De-Mud cuts the 397/500 Hz sines (> 2 / 1 dB)")
-  if not skip_presets then check(plug:last_preset().label == "De-Mud", "last_preset = " .. plug:last_preset().label) end
+  check(plug:last_preset().label == "De-Mud", "last_preset = " .. plug:last_preset().label)
   check_shown(controls, "after De-Mud", { { MIDFREQ, 350, 200, 10000 }, { MIDGAIN, -4, -15, 15 }, { MIDQ, 2.5, 0.2, 10 }, { GAINSTAGE, 0, 0, 1 } })
   -- one edit after the preset: the saved state must hold preset + edit
   set(lf, 400, 30, 500); set(lg, 10, -15, 15)

@@ -26,6 +26,10 @@ else
   # writes; the cache counts only when it is newer than the module, so the
   # copy keeps the build's time.
   cp -rp "$bundle" "$HOME/.vst3/"
+  # The factory presets where Ardour, as other Linux hosts, reads a user's.
+  presets="$HOME/.vst3/presets/Corvane Plugins/Corvane Kestrum"
+  mkdir -p "$presets"
+  cp "$here/../../resources/presets/"*.vstpreset "$presets/"
   LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/$(basename "$bundle")" >"$run/scan.log" 2>&1 \
     && grep -q 'Found Plugin: Corvane Kestrum' "$run/scan.log" || { echo "FAIL: Ardour's scanner does not find the plug-in"; cat "$run/scan.log"; exit 1; }
 fi

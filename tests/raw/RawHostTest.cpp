@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -377,6 +378,90 @@ TEST (RawHostParameters, TheControllerIgnoresValuesThatAreNotNumbers)
         EXPECT_TRUE (std::isfinite (value)) << title;
         EXPECT_EQ (value, before[i++]) << title;
     }
+}
+
+namespace
+{
+    // A host's component handler, as a host that locks around its own call
+    // into the controller sees the plug-in: each restart that says the
+    // values changed is counted, and apart those that came back into the
+    // host's call on its own thread, which such a host cannot take.
+    class RecordingHandler final : public Vst::IComponentHandler
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+            {
+                addRef();
+                *obj = this;
+                return kResultOk;
+            }
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        KESTRUM_RAW_REFCOUNT
+
+        tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+        tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API restartComponent (int32 flags) override
+        {
+            if ((flags & Vst::kParamValuesChanged) != 0)
+                ++(insideHostCall && std::this_thread::get_id() == hostThread ? restartsInside : valueRestarts);
+            return kResultOk;
+        }
+
+        std::atomic<bool> insideHostCall { false };
+        const std::thread::id hostThread = std::this_thread::get_id();
+        std::atomic<int> restartsInside { 0 }, valueRestarts { 0 };
+    };
+
+    // Hands the controller the component's state, as a host does after it
+    // loads a preset into the component.
+    void syncController (Instance& instance, RecordingHandler& handler)
+    {
+        TestStream stream (instance.state(), {});
+        handler.insideHostCall = true;
+        // The framework's controller answers kNotImplemented, as the SDK's
+        // base class does, once it has taken the values.
+        const auto result = instance.controller->setComponentState (&stream);
+        EXPECT_TRUE (result == kResultOk || result == kNotImplemented) << result;
+        handler.insideHostCall = false;
+    }
+
+    bool waitFor (const std::atomic<int>& count, int atLeast)
+    {
+        for (int i = 0; i < 200 && count < atLeast; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        return count >= atLeast;
+    }
+} // namespace
+
+// A preset loaded by the host: the controller takes the component's values
+// and tells the host they changed, but never from inside the host's own
+// call on its thread (Ardour 7.3 holds a lock there that its
+// restartComponent takes again, and hung), and only when some value did
+// change.
+TEST (RawHostController, TellsTheHostOfChangedValuesOnlyAfterItsOwnCall)
+{
+    Instance instance;
+    RecordingHandler handler;
+    ASSERT_EQ (instance.controller->setComponentHandler (&handler), kResultOk);
+    ASSERT_EQ (instance.loadState (changedState()), kResultOk);
+    syncController (instance, handler);
+    EXPECT_EQ (handler.restartsInside, 0) << "a restart came back into setComponentState";
+    EXPECT_TRUE (waitFor (handler.valueRestarts, 1)) << "the host never heard that the values changed";
+    const auto lowGain = instance.parameterIds.at ("Low EQ Gain");
+    EXPECT_NEAR (instance.controller->getParamNormalized (lowGain), (6.0 + 15.0) / 30.0, 1e-6) << "the controller does not hold +6 dB";
+
+    // The same state again changes nothing, and the host hears nothing.
+    const int before = handler.valueRestarts;
+    syncController (instance, handler);
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_EQ (handler.valueRestarts, before);
+    EXPECT_EQ (handler.restartsInside, 0);
+    instance.controller->setComponentHandler (nullptr);
 }
 
 //==============================================================================

@@ -25,6 +25,7 @@ namespace Vst
     DEF_CLASS_IID (IComponent)
     DEF_CLASS_IID (IAudioProcessor)
     DEF_CLASS_IID (IEditController)
+    DEF_CLASS_IID (IComponentHandler)
     DEF_CLASS_IID (IConnectionPoint)
     DEF_CLASS_IID (IParameterChanges)
     DEF_CLASS_IID (IParamValueQueue)

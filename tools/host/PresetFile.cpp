@@ -83,7 +83,16 @@ bool loadPreset (juce::AudioPluginInstance& instance, const juce::MemoryBlock& p
     PresetAccess access;
     access.toLoad = &preset;
     instance.getExtensions (access);
-    return access.loaded;
+    if (! access.loaded)
+        return false;
+
+    // The plug-in tells its host that the values changed once the load has
+    // returned, from its own message loop, which a command-line run never
+    // waits for: the values are read back now, through a state round trip.
+    juce::MemoryBlock loaded;
+    instance.getStateInformation (loaded);
+    instance.setStateInformation (loaded.getData(), static_cast<int> (loaded.getSize()));
+    return true;
 }
 
 } // namespace kestrum::host
