@@ -343,6 +343,23 @@ TEST (HostedSnapshot, AnEightBitScreenIsRefused)
     EXPECT_FALSE (png.exists());
 }
 
+// The X display the environment names is opened with the first window and
+// not before: a render makes no connection to the X server, a snapshot does.
+TEST_F (HostedEditor, OnlyAWindowOpensTheDisplay)
+{
+    const auto connectionsOf = [this] (const juce::StringArray& arguments) {
+        juce::StringArray command { "env", "DISPLAY=" + display->name, "strace", "-f", "-qq", "-e", "trace=connect" };
+        command.addArray (hostToolCommand (arguments));
+        const auto run = runProcess (command);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return run.output.contains (".X11-unix/X" + display->name.substring (1));
+    };
+    EXPECT_FALSE (connectionsOf ({ "render", "--signal", "noise", "--samples", "4800", "--out", file ("quiet.wav").getFullPathName() }))
+        << "a render connected to the X server";
+    EXPECT_FALSE (connectionsOf ({ "info" })) << "info connected to the X server";
+    EXPECT_TRUE (connectionsOf ({ "snapshot", "--png", file ("shown.png").getFullPathName() })) << "the editor never reached the X server";
+}
+
 TEST_F (HostedEditor, SnapshotWithoutADisplayIsAOneLineError)
 {
     const auto run = runUnder ({}, { "snapshot", "--png", file ("none.png").getFullPathName() });

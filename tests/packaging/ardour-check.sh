@@ -14,7 +14,7 @@ run=$(mktemp -d)
 trap 'rm -rf "$run"' EXIT
 export HOME=$run/home
 mkdir -p "$HOME"
-export DISPLAY=:kestrum-no-display   # the framework opens an X connection even without a window
+unset DISPLAY   # headless, as a render server or a scripted session runs
 if [ "$bundle" = --installed ]; then
   unset LV2_PATH
 elif [ "$type" = LV2 ]; then

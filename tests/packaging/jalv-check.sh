@@ -15,7 +15,7 @@ set -u
 folder=$(realpath "$1") uri=$2
 here=$(cd "$(dirname "$0")" && pwd)
 export LV2_PATH=$folder
-export DISPLAY=:kestrum-no-display              # the framework opens an X connection even without a window
+unset DISPLAY                                   # headless: nothing here opens a window
 export JACK_DEFAULT_SERVER=kestrum_check_$$     # a private server, whatever else runs here
 export JACK_NO_AUDIO_RESERVATION=1
 rate=48000 period=512 latency=94

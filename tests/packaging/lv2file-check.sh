@@ -12,7 +12,7 @@ set -euo pipefail
 folder=$(realpath "$1") uri=$2 tool=$3 vst3=$4 presets=$5
 here=$(cd "$(dirname "$0")" && pwd)
 export LV2_PATH=$folder
-export DISPLAY=:kestrum-no-display
+unset DISPLAY
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
