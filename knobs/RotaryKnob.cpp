@@ -1,5 +1,7 @@
 #include "RotaryKnob.h"
 
+#include <cmath>
+
 #include "TypedValue.h"
 
 namespace kestrum
@@ -146,24 +148,48 @@ void RotaryKnob::setValueAsUser (double value)
                          juce::sendNotificationSync);
 }
 
+double RotaryKnob::travelledBy (double fractionOfSweep, int direction)
+{
+    // To the next mark of the travel in that direction (marks every
+    // fraction of the sweep, so presses never drift), on the knob's step.
+    const double now = knobSlider.getValue();
+    const double step = static_cast<double> (style.interval);
+    const double minimum = static_cast<double> (rangeMinimum);
+    // A value within half a step of a mark is at it (values sit on steps).
+    const double nearlyThere = juce::jlimit (minimum, static_cast<double> (rangeMaximum), now + direction * 0.5 * step);
+    const double marks = knobSlider.valueToProportionOfLength (nearlyThere) / fractionOfSweep;
+    const double next = direction > 0 ? std::floor (marks) + 1.0 : std::ceil (marks) - 1.0;
+    const double proportion = juce::jlimit (0.0, 1.0, next * fractionOfSweep);
+    auto target = minimum + std::round ((knobSlider.proportionOfLengthToValue (proportion) - minimum) / step) * step;
+    // Where the knob's step is coarser than the mark, one step.
+    if ((target - now) * direction < step * 0.5)
+        target = now + direction * step;
+    return target;
+}
+
 bool RotaryKnob::keyPressed (const juce::KeyPress& key)
 {
     // Keys with command, control or alt are the host's shortcuts.
     const auto modifiers = key.getModifiers();
     if (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
         return false;
-    const double step = static_cast<double> (style.interval);
-    const double now = knobSlider.getValue();
     const auto code = key.getKeyCode();
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
-        setValueAsUser (now + step);
-    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
-        setValueAsUser (now - step);
-    else if (code == juce::KeyPress::pageUpKey)
-        setValueAsUser (now + 10.0 * step);
-    else if (code == juce::KeyPress::pageDownKey)
-        setValueAsUser (now - 10.0 * step);
-    else if (code == juce::KeyPress::homeKey)
+    const bool arrow = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey
+                    || code == juce::KeyPress::leftKey;
+    const bool page = code == juce::KeyPress::pageUpKey || code == juce::KeyPress::pageDownKey;
+    if (arrow || page)
+    {
+        const int direction = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey || code == juce::KeyPress::pageUpKey ? 1 : -1;
+        // Every knob crosses its travel in the same presses, on its own
+        // curve: an arrow a hundredth, a page a tenth; with Shift, one of
+        // the knob's steps and ten of them.
+        if (modifiers.isShiftDown())
+            setValueAsUser (knobSlider.getValue() + direction * (page ? 10.0 : 1.0) * static_cast<double> (style.interval));
+        else
+            setValueAsUser (travelledBy (page ? 0.1 : 0.01, direction));
+        return true;
+    }
+    if (code == juce::KeyPress::homeKey)
         setValueAsUser (static_cast<double> (rangeMinimum));
     else if (code == juce::KeyPress::endKey)
         setValueAsUser (static_cast<double> (rangeMaximum));

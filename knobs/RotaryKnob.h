@@ -45,9 +45,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // With the focus: Up/Right and Down/Left one step, Page Up/Down ten,
-    // Home/End the ends of the range, Delete or Backspace the parameter's
-    // default; each key is one complete change gesture.
+    // With the focus: Up/Right and Down/Left to the next hundredth of the
+    // knob's travel, Page Up/Down to the next tenth (with Shift, one of the
+    // knob's steps and ten), Home/End the ends of the range, Delete or
+    // Backspace the parameter's default; each key is one complete change
+    // gesture.
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType) override { repaint(); }
     void focusLost (FocusChangeType) override { repaint(); }
@@ -95,6 +97,8 @@ public:
 
 private:
     void show (double sliderValue, float parameterValue);
+    // The value a fraction of the knob's travel away, on its step.
+    double travelledBy (double fractionOfSweep, int direction);
 
     const KnobStyle style;
     bool gestureInProgress = false;

@@ -248,22 +248,23 @@ TEST_F (HostedEditor, TheKeyboardReachesAndSetsEveryControl)
 {
     const auto state = file ("keyed.state");
     const char* keys[] = { "Tab", "space",             // the gain stage on
-                           "Tab", "Up",                // low frequency: one step up
+                           "Tab", "Up",                // low frequency: to the next hundredth of its travel
                            "Tab", "Delete",            // low gain (set to 6 first): back to its default
                            "Tab", "BackSpace",         // low Q (set to 5 first): the same
                            "Tab", "space",             // low band bypass
                            "Tab", "End",               // mid frequency: the top
-                           "Tab", "Prior",             // mid gain: ten steps up
+                           "Tab", "Prior",             // mid gain: a tenth of its travel up
                            "Tab", "Home",              // mid Q: the bottom
                            "Tab", "Return",            // mid band bypass
-                           "Tab", "Next",              // high frequency: ten steps down
-                           "Tab", "Down",              // high gain: one step down
-                           "Tab", "Left",              // high Q: one step down
+                           "Tab", "Next",              // high frequency: to the next tenth down
+                           "Tab", "shift+Down",        // high gain: one fine step down
+                           "Tab", "Left",              // high Q: a hundredth down, on its step
                            "Tab",                      // high band bypass: left alone
-                           "Tab", "Down",              // low-pass: one step down
-                           "Tab", "Prior",             // high-pass: ten steps up
-                           "Tab", "Right",             // tone: one step up
-                           "Tab", "space" };           // tone bypass
+                           "Tab", "Down",              // low-pass: a hundredth down
+                           "Tab", "Prior",             // high-pass: a tenth up
+                           "Tab", "Right",             // tone: a hundredth up, on its step
+                           "Tab", "space",             // tone bypass
+                           "shift+Tab", "Up" };        // back to the tone: a hundredth up again
     juce::StringArray steps { "--set", "lowbellgain=6", "--set", "lowbellbandwith=5", "--click", "20,300" };
     for (const auto* key : keys)
         steps.addArray ({ "--key", key });
@@ -276,15 +277,15 @@ TEST_F (HostedEditor, TheKeyboardReachesAndSetsEveryControl)
     *p.lowBellFrequency = 86.0f;
     *p.lowBellBypass = true;
     *p.midBellFrequency = 10000.0f;
-    *p.midBellGain = 1.0f;
+    *p.midBellGain = 3.0f;
     *p.midBellBandwidth = 0.2f;
     *p.midBellBypass = true;
-    *p.highBellFrequency = 14990.0f;
+    *p.highBellFrequency = 13600.0f;
     *p.highBellGain = -0.1f;
     *p.highBellBandwidth = 2.9f;
-    *p.lowPassCutoff = 21999.0f;
-    *p.highPassCutoff = 20.0f;
-    *p.tiltGain = 0.1f;
+    *p.lowPassCutoff = 21800.0f;
+    *p.highPassCutoff = 44.0f;
+    *p.tiltGain = 0.2f;
     *p.toneBypass = true;
     juce::MemoryBlock saved;
     ASSERT_TRUE (state.loadFileAsData (saved));

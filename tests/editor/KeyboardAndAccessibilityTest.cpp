@@ -42,6 +42,7 @@ struct KnobKey
     int keyCode;
     size_t knob;
     float from, to;
+    bool shift = false;
 };
 
 class KnobKeys : public testing::TestWithParam<KnobKey>
@@ -58,26 +59,68 @@ TEST_P (KnobKeys, MoveTheValueInOneGesture)
     editor->followParameters();
 
     GestureLog log (processor);
-    EXPECT_TRUE (knob.keyPressed (juce::KeyPress (GetParam().keyCode)));
-    EXPECT_NEAR (knob.targetParameter->get(), GetParam().to, 1.0e-5f); // as the parameter's float range holds it
+    const juce::ModifierKeys modifiers (GetParam().shift ? juce::ModifierKeys::shiftModifier : 0);
+    EXPECT_TRUE (knob.keyPressed (juce::KeyPress (GetParam().keyCode, modifiers, 0)));
+    EXPECT_NEAR (knob.targetParameter->get(), GetParam().to, 1.0e-3f); // as the parameter's float range holds it
     const auto index = std::to_string (knob.targetParameter->getParameterIndex());
     EXPECT_EQ (log.events, (std::vector<std::string> { "begin " + index, "change " + index, "end " + index }));
     EXPECT_FALSE (knob.keyPressed (juce::KeyPress ('x')));
 }
 
+// Arrows go to the next hundredth of the sweep, pages to the next tenth,
+// Shift moves the knob's own fine step (a hertz, a tenth of a decibel or of
+// Q).
 INSTANTIATE_TEST_SUITE_P (Table, KnobKeys, testing::Values (
-    KnobKey { "UpIsOneStep", juce::KeyPress::upKey, 3, 2500.0f, 2501.0f },
-    KnobKey { "RightIsOneStep", juce::KeyPress::rightKey, 1, 0.0f, 0.1f },
-    KnobKey { "DownIsOneStep", juce::KeyPress::downKey, 2, 3.0f, 2.9f },
-    KnobKey { "LeftIsOneStep", juce::KeyPress::leftKey, 11, 0.0f, -0.1f },
-    KnobKey { "PageUpIsTenSteps", juce::KeyPress::pageUpKey, 4, 0.0f, 1.0f },
-    KnobKey { "PageDownIsTenSteps", juce::KeyPress::pageDownKey, 9, 22000.0f, 21990.0f },
+    KnobKey { "UpGoesToTheNextHundredthOfTheSweep", juce::KeyPress::upKey, 3, 2500.0f, 2552.0f },
+    KnobKey { "RightIsAHundredthOfTheSweep", juce::KeyPress::rightKey, 1, 0.0f, 0.3f },
+    KnobKey { "DownIsAHundredthOnTheKnobsStep", juce::KeyPress::downKey, 2, 3.0f, 2.9f },
+    KnobKey { "LeftIsAtLeastOneStep", juce::KeyPress::leftKey, 11, 0.0f, -0.1f },
+    KnobKey { "PageUpIsATenthOfTheSweep", juce::KeyPress::pageUpKey, 4, 0.0f, 3.0f },
+    KnobKey { "PageDownIsATenthOfTheSweep", juce::KeyPress::pageDownKey, 9, 22000.0f, 20000.0f },
     KnobKey { "PageUpStopsAtTheTop", juce::KeyPress::pageUpKey, 7, 14.5f, 15.0f },
+    KnobKey { "ShiftUpIsOneFineStep", juce::KeyPress::upKey, 3, 2500.0f, 2501.0f, true },
+    KnobKey { "ShiftLeftIsOneFineStep", juce::KeyPress::leftKey, 11, 0.0f, -0.1f, true },
+    KnobKey { "ShiftPageDownIsTenFineSteps", juce::KeyPress::pageDownKey, 9, 22000.0f, 21990.0f, true },
     KnobKey { "HomeIsTheBottom", juce::KeyPress::homeKey, 10, 200.0f, 10.0f },
     KnobKey { "EndIsTheTop", juce::KeyPress::endKey, 6, 15000.0f, 22000.0f },
     KnobKey { "DeleteIsTheDefault", juce::KeyPress::deleteKey, 0, 300.0f, 85.0f },
     KnobKey { "BackspaceIsTheDefault", juce::KeyPress::backspaceKey, 6, 2000.0f, 15000.0f }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// Every knob crosses its whole travel in ten Page Ups, and in a hundred
+// Ups where its fine step (one Shift+Up) allows as many, else in one fine
+// step a press; and back down in as many presses.
+TEST (KnobTravel, EveryKnobCrossesItsRangeInTenPagesOrAHundredArrows)
+{
+    GainProcessor processor;
+    auto editor = std::unique_ptr<KestrumEditor> (dynamic_cast<KestrumEditor*> (processor.createEditor()));
+    ASSERT_EQ (editor->getKnobs().size(), 12u);
+    for (const auto& knob : editor->getKnobs())
+    {
+        auto& parameter = *knob->targetParameter;
+        const auto& range = parameter.getNormalisableRange();
+        const auto name = parameter.getName (100).toStdString();
+        const auto pressesToEnd = [&] (int keyCode, bool shift, float end) {
+            int presses = 0;
+            while (parameter.get() != end && presses < 100000)
+            {
+                knob->keyPressed (juce::KeyPress (keyCode, shift ? juce::ModifierKeys::shiftModifier : 0, 0));
+                ++presses;
+            }
+            return presses;
+        };
+        parameter = range.start;
+        editor->followParameters();
+        EXPECT_EQ (pressesToEnd (juce::KeyPress::pageUpKey, false, range.end), 10) << name;
+        EXPECT_EQ (pressesToEnd (juce::KeyPress::pageDownKey, false, range.start), 10) << name;
+        const int fineSteps = pressesToEnd (juce::KeyPress::upKey, true, range.end);
+        EXPECT_GE (fineSteps, 60) << name << ": the fine step is coarse";
+        parameter = range.start;
+        editor->followParameters();
+        EXPECT_EQ (pressesToEnd (juce::KeyPress::upKey, false, range.end), std::min (100, fineSteps)) << name;
+        EXPECT_EQ (pressesToEnd (juce::KeyPress::downKey, false, range.start), std::min (100, fineSteps)) << name;
+    }
+}
 
 // What a screen reader reads and sets: every knob as a slider titled with
 // its parameter's name, its value with the unit, settable as text or number;

@@ -85,7 +85,7 @@ const std::vector<CommandSpec>& commandTable()
           "         [--type TEXT] [--key NAME]...",
           "Opens the editor in a real window (it needs an X display: run it under\n"
           "xvfb-run), performs the actions in order at editor coordinates through XTest\n"
-          "(--type types text, --key presses a key such as Tab, Return, Escape or space)\n"
+          "(--type types text, --key presses a key such as Tab, Return, Escape or space; shift+Tab holds Shift)\n"
           "and saves what the X server shows as a PNG. --save writes the state afterwards.",
           { { "rate" }, { "block" }, set, { "load" }, { "save" }, { "png" }, json, force,
             { "click", true, true }, { "double-click", true, true }, { "drag", true, true },

@@ -88,10 +88,14 @@ namespace
             }
             else if (name == "key")
             {
-                const auto code = screen.keycodeFor (value);
+                // "shift+Tab" holds Shift around the key, as a user walks
+                // the controls backwards.
+                const bool shift = value.startsWithIgnoreCase ("shift+");
+                const auto keyName = shift ? value.fromFirstOccurrenceOf ("+", false, false) : value;
+                const auto code = screen.keycodeFor (keyName);
                 if (code == 0)
-                    throw UsageError { "--key: the X keyboard has no key '" + value + "' (names as Tab, Return, Escape, space)" };
-                addKey (steps, code, false, 0);
+                    throw UsageError { "--key: the X keyboard has no key '" + value + "' (names as Tab, Return, Escape, space, shift+Tab)" };
+                addKey (steps, code, shift, screen.shiftKeycode());
                 steps.back().pauseMs = 150;
             }
             else if (name == "type")
