@@ -42,7 +42,9 @@ namespace
 
 std::optional<double> parseTypedValue (const juce::String& text, const juce::String& unit)
 {
-    const auto trimmed = text.trim();
+    // A minus sign as typeset (U+2212, as manuals and this product's own
+    // documents print it, and pasted from them) is a minus.
+    const auto trimmed = text.trim().replaceCharacter (static_cast<juce::juce_wchar> (0x2212), '-');
     const auto length = numberLength (trimmed);
     if (length == 0)
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "tools/host/AudioFiles.h"
 
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -128,6 +129,11 @@ TEST_F (HostTool, InfoReportsTheModuleAsJson)
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto report = juce::JSON::parse (run.output);
+    // Which bundle it loaded, and the module in it that runs here.
+    EXPECT_EQ (juce::File (report["bundle"].toString()), juce::File (KESTRUM_TEST_BUNDLE));
+    const juce::File module (report["module"].toString());
+    EXPECT_TRUE (module.existsAsFile()) << module.getFullPathName();
+    EXPECT_TRUE (module.isAChildOf (juce::File (KESTRUM_TEST_BUNDLE))) << module.getFullPathName();
     EXPECT_EQ (report["factory"]["vendor"].toString(), "Corvane Plugins");
     EXPECT_EQ (static_cast<int> (report["factory"]["flags"]), 16);
     EXPECT_EQ (report["classes"][0]["classId"].toString(), "AB CD EF 01 91 82 FA EB 43 72 76 6E 4B 73 74 72");
@@ -199,8 +205,10 @@ TEST_F (HostTool, StateSavesShowsAndLoadsAPreset)
 TEST_F (HostTool, SetTakesTheFaceplatesUnits)
 {
     const auto state = file ("units.state");
+    // The last minus sign is U+2212, as the README prints it.
     const auto run = runTool ({ "state", "save", state.getFullPathName(), "--set", "highbellfrequency=2.5k", "--set", "lowpasscutoff=5 kHz",
-                                "--set", "lowbellgain=+3 dB", "--set", "midbellgain=-4.5dB", "--set", "tiltgain=1.5" });
+                                "--set", "lowbellgain=+3 dB", "--set", "midbellgain=-4.5dB", "--set", "tiltgain=1.5",
+                                "--set", juce::CharPointer_UTF8 ("highbellgain=\xe2\x88\x92" "6 dB") });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     juce::MemoryBlock record;
     ASSERT_TRUE (state.loadFileAsData (record));
@@ -212,6 +220,7 @@ TEST_F (HostTool, SetTakesTheFaceplatesUnits)
     };
     EXPECT_EQ (at (0), 3.0f);      // low gain
     EXPECT_EQ (at (12), -4.5f);    // mid gain
+    EXPECT_EQ (at (24), -6.0f);    // high gain
     EXPECT_EQ (at (28), 2500.0f);  // high frequency
     EXPECT_EQ (at (40), 5000.0f);  // low-pass
     EXPECT_EQ (at (44), 1.5f);     // tilt
@@ -287,6 +296,30 @@ TEST_F (HostTool, RendersThirtyTwoBitFloatWav)
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->lengthInSamples, 4800);
     EXPECT_EQ (reader->sampleRate, 48000.0);
+
+    // Float data is not PCM: its format chunk is the 18-byte form (with an
+    // empty extension) and a fact chunk gives the length, as readers such
+    // as sox expect of it.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (out.loadFileAsData (bytes));
+    const auto chunk = [&bytes] (const char* id) -> std::optional<size_t> {
+        for (size_t at = 12; at + 8 <= bytes.getSize();)
+        {
+            const auto size = juce::ByteOrder::littleEndianInt (bytes.begin() + at + 4);
+            if (std::memcmp (bytes.begin() + at, id, 4) == 0)
+                return at;
+            at += 8 + size + (size & 1);
+        }
+        return std::nullopt;
+    };
+    const auto fmt = chunk ("fmt ");
+    ASSERT_TRUE (fmt.has_value());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes.begin() + *fmt + 4), 18u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianShort (bytes.begin() + *fmt + 8), 3); // IEEE float
+    EXPECT_EQ (juce::ByteOrder::littleEndianShort (bytes.begin() + *fmt + 24), 0); // no extension
+    const auto fact = chunk ("fact");
+    ASSERT_TRUE (fact.has_value()) << "no fact chunk";
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes.begin() + *fact + 8), 4800u);
 }
 
 // A render server or a scripted session runs with no display named: the

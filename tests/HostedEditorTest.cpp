@@ -12,9 +12,9 @@ namespace
     class VirtualDisplay
     {
     public:
-        explicit VirtualDisplay (int depth = 24)
+        explicit VirtualDisplay (int depth = 24, const juce::String& size = "2048x1536")
         {
-            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "2048x1536x" + juce::String (depth), "-nolisten", "tcp" },
+            if (! server.start ({ "Xvfb", "-displayfd", "1", "-screen", "0", size + "x" + juce::String (depth), "-nolisten", "tcp" },
                                 juce::ChildProcess::wantStdOut))
                 return;
             juce::String number;
@@ -359,6 +359,20 @@ TEST_F (HostedEditor, OnlyAWindowOpensTheDisplay)
         << "a render connected to the X server";
     EXPECT_FALSE (connectionsOf ({ "info" })) << "info connected to the X server";
     EXPECT_TRUE (connectionsOf ({ "snapshot", "--png", file ("shown.png").getFullPathName() })) << "the editor never reached the X server";
+}
+
+// A window larger than the screen (xvfb-run's is 1280 x 1024) cannot be
+// read: the snapshot says so and how to give the server a larger screen.
+TEST (HostedSnapshot, AWindowLargerThanTheScreenIsRefusedWithWhatToDo)
+{
+    VirtualDisplay display (24, "1280x1024");
+    ASSERT_TRUE (display.name.isNotEmpty()) << "Xvfb did not start";
+    const auto png = juce::File::createTempFile (".png");
+    const auto run = runUnder (display.name, { "snapshot", "--png", png.getFullPathName(), "--resize", "1600,1200" });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("does not fit the X screen (1280 x 1024)")) << run.output;
+    EXPECT_TRUE (run.output.contains ("-screen 0 2048x1536x24")) << run.output;
+    EXPECT_FALSE (png.exists());
 }
 
 TEST_F (HostedEditor, SnapshotWithoutADisplayIsAOneLineError)

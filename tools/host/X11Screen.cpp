@@ -94,6 +94,16 @@ juce::Image X11Screen::capture (juce::Rectangle<int> area, juce::String& error)
     }
 
     auto* d = asDisplay (display);
+    // What lies beyond the screen is not kept by the server: an editor
+    // larger than it cannot be read.
+    const auto screenWidth = DisplayWidth (d, DefaultScreen (d)), screenHeight = DisplayHeight (d, DefaultScreen (d));
+    if (area.getRight() > screenWidth || area.getBottom() > screenHeight || area.getX() < 0 || area.getY() < 0)
+    {
+        error = "the editor (" + juce::String (area.getWidth()) + " x " + juce::String (area.getHeight()) + ") does not fit the X screen ("
+                + juce::String (screenWidth) + " x " + juce::String (screenHeight) + "); give the server a larger one, as with "
+                + "xvfb-run -a -s \"-screen 0 2048x1536x24\"";
+        return {};
+    }
     auto* shot = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), static_cast<unsigned int> (area.getWidth()),
                             static_cast<unsigned int> (area.getHeight()), AllPlanes, ZPixmap);
     if (shot == nullptr)

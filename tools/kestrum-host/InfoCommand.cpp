@@ -77,7 +77,9 @@ namespace
     void printText (const juce::var& report)
     {
         const auto factory = report["factory"];
-        std::cout << "factory\n"
+        std::cout << "bundle: " << report["bundle"].toString() << "\n"
+                  << "module: " << report["module"].toString() << "\n"
+                  << "factory\n"
                   << "  vendor:  " << factory["vendor"].toString() << "\n"
                   << "  url:     " << factory["url"].toString() << "\n"
                   << "  e-mail:  " << factory["email"].toString() << "\n"
@@ -134,7 +136,11 @@ int runInfo (const CommandLine& commandLine)
     latency->setProperty ("blockSize", session.blockSize);
     latency->setProperty ("samples", host::componentLatency (*session.instance));
 
+    // Which bundle this is, as the tool found it (the installed one, when
+    // no --plugin names one), and the module in it for this machine.
     auto* report = new juce::DynamicObject();
+    report->setProperty ("bundle", bundle.getFullPathName());
+    report->setProperty ("module", host::moduleBinaryOf (bundle).getFullPathName());
     report->setProperty ("factory", describeFactory (*factory));
     report->setProperty ("classes", classes);
     report->setProperty ("parameters", parameters);
