@@ -4,8 +4,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+step() { echo "== $*"; }
+started=$SECONDS
+
+step "1/4 Packages (only what is missing is installed)"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# The demo builds only what it uses: the two modules (the LV2 one with its
+# presets) and the host tool; scripts/test.sh builds the rest.
+step "2/4 Building the VST3 and LV2 modules and the host tool on $(nproc) cores (a first build takes minutes)"
+KESTRUM_BUILD_TARGETS="Kestrum_VST3 Kestrum_LV2 kestrum-host" bash "$root/scripts/build.sh"
+step "3/4 Installing for $(id -un)"
 
 bundle="$root/build/Kestrum_artefacts/Release/VST3/Corvane Kestrum.vst3"
 target="$HOME/.vst3/Corvane Kestrum.vst3"
@@ -41,6 +49,7 @@ esac
 
 out="$root/demo"
 mkdir -p "$out"
+step "4/4 Rendering, measuring and drawing through the installed plug-in"
 
 # From here on everything goes through the installed bundle.
 "$host" info
@@ -59,4 +68,4 @@ if [ -n "${DISPLAY:-}" ]; then
 else
     xvfb-run -a -s "-screen 0 1024x768x24" "${snapshot[@]}"
 fi
-echo "demo output in $out"
+echo "demo output in $out ($((SECONDS - started)) s in all)"
