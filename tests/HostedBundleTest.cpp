@@ -98,7 +98,10 @@ TEST (HostedBundle, AnswersTheHostsQueries)
     ASSERT_NE (instance, nullptr);
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
-    EXPECT_EQ (instance->getTailLengthSeconds(), ProcessingChain::tailSeconds);
+    // The slowest ring any setting gives falls 90 dB in about 0.75 s
+    // (RawHostTail measures it): the tail covers it, and not many times over.
+    EXPECT_GE (instance->getTailLengthSeconds(), 0.75);
+    EXPECT_LE (instance->getTailLengthSeconds(), 1.5);
     EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
     EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
     EXPECT_EQ (host::componentLatency (*instance), 0);

@@ -97,7 +97,7 @@ TEST_P (HostedLatency, ASineKeepsItsPhaseThroughTheBypassSwitch)
     constexpr int cycle = 48;
     constexpr double cyclesPerSample = 1.0 / cycle;
     const int switchAt = start() + 8 * block;
-    const int fade = static_cast<int> (std::ceil (ProcessingChain::switchFadeSeconds * GetParam()));
+    const int fade = static_cast<int> (std::ceil (0.015 * GetParam())); // the switch's 15 ms crossfade
     juce::AudioBuffer<float> audio (2, switchAt + fade + 8 * block);
     for (int i = 0; i < audio.getNumSamples(); ++i)
         for (int ch = 0; ch < 2; ++ch)

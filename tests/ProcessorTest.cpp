@@ -57,7 +57,8 @@ TEST (Processor, AnswersTheHostsQueries)
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_EQ (processor.getTailLengthSeconds(), ProcessingChain::tailSeconds);
+    EXPECT_GE (processor.getTailLengthSeconds(), 0.75); // the slowest ring, as RawHostTail measures it
+    EXPECT_LE (processor.getTailLengthSeconds(), 1.5);
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
     EXPECT_EQ (processor.getBypassParameter(), nullptr);

@@ -556,10 +556,60 @@ TEST_F (Chain, SwitchingHostBypassOnPlaysTheDrySignalWithoutAGap)
         juce::AudioBuffer<float> block (dry.getArrayOfWritePointers(), 2, start, 64);
         processor.processBlockBypassed (block, midi);
     }
-    // Once the crossfade is over, the dry input exactly, delayed by the latency.
-    const int fadeEnd = 64 + static_cast<int> (std::ceil (ProcessingChain::switchFadeSeconds * 48000.0));
+    // Once the crossfade is over (15 ms: 720 samples at 48 kHz), the dry
+    // input exactly, delayed by the latency.
+    const int fadeEnd = 64 + 720;
     for (int i = fadeEnd; i < length; ++i)
         ASSERT_EQ (dry.getSample (0, i), input.getSample (0, i - processor.getLatencySamples())) << i;
+}
+
+// A switch crossfades over 15 ms along a smoothstep (flat at both ends):
+// measured from the output, with DC at the input, which the processed path
+// (its high-pass) removes and the host's bypass passes. The processed
+// path's share s of the output, from 1 to 0, is (out - dry) / (processed -
+// dry); a smoothstep falls through 3/4, 1/2 and 1/4 at 0.326, 0.5 and 0.674
+// of the fade (a straight line at 0.25, 0.5 and 0.75).
+TEST_F (Chain, TheHostBypassCrossfadesOverFifteenMillisecondsAlongASmoothstep)
+{
+    prepare (48000.0, 64);
+    constexpr float dc = 0.25f;
+    const auto block = [this] (bool bypassed) {
+        juce::AudioBuffer<float> audio (2, 64);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (ch), dc, 64);
+        juce::MidiBuffer midi;
+        if (bypassed)
+            processor.processBlockBypassed (audio, midi);
+        else
+            processor.processBlock (audio, midi);
+        return std::vector<float> (audio.getReadPointer (0), audio.getReadPointer (0) + 64);
+    };
+    // Long enough for the high-pass to have taken the DC out.
+    std::vector<float> processed;
+    for (int b = 0; b < 48000 * 3 / 64; ++b)
+        processed = block (false);
+    const double steady = processed.back();
+    ASSERT_GT (std::abs (steady - dc), 0.5 * dc) << "the processed path keeps the DC";
+
+    std::vector<double> share;
+    for (int b = 0; b < 30; ++b)
+        for (const auto sample : block (true))
+            share.push_back ((sample - dc) / (steady - dc));
+    const auto crossing = [&share] (double level) {
+        for (size_t i = 1; i < share.size(); ++i)
+            if (share[i] <= level)
+                return static_cast<double> (i - 1) + (share[i - 1] - level) / (share[i - 1] - share[i]);
+        return -1.0;
+    };
+    ASSERT_NEAR (share.front(), 1.0, 1.0e-3) << "the fade did not start with the bypass";
+    const double half = crossing (0.5);
+    const double length = 2.0 * half; // from the first sample of the bypassed block
+    EXPECT_NEAR (length, 720.0, 2.0) << "samples";
+    EXPECT_NEAR (crossing (0.75) / length, 0.326, 0.01);
+    EXPECT_NEAR (crossing (0.25) / length, 0.674, 0.01);
+    EXPECT_NEAR (share[static_cast<size_t> (length) + 2], 0.0, 1.0e-6) << "the fade did not end";
+    // Flat ends: the first and the last sample move the share by almost nothing.
+    EXPECT_LT (1.0 - share[1], 1.0e-4);
 }
 
 class NoAllocation : public testing::TestWithParam<int> {};

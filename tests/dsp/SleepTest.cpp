@@ -18,6 +18,7 @@ namespace
         double seconds;
         bool silent;
         std::function<void (ParameterSet&)> change = {}; // made before the segment
+        int onlyChannel = -1; // the one channel that carries the signal; -1: all
     };
 
     struct SleepCase
@@ -47,6 +48,8 @@ namespace
           { { 1.0, false }, { 10.0, true }, { 0.005, true, [] (ParameterSet& p) { on (p.lowBellBypass, true); } }, { 0.5, false } }, true },
         { "SilenceBeforeTheFadeInsEnd", { { 0.05, true }, { 0.5, false } }, false },
         { "HostBypassedSilence", { { 1.0, false }, { 10.0, true }, { 0.5, false } }, true, 2, 512, 512, true },
+        { "WokenByTheRightChannelAlone", { { 1.0, false }, { 10.0, true }, { 0.5, false, {}, 1 } }, true },
+        { "WokenByTheThirdChannelAlone", { { 1.0, false }, { 10.0, true }, { 0.5, false, {}, 2 } }, true, 3, 512, 512 },
         { "RingingBellStaysAwakeAsLongAsItRings",
           { { 1.0, false, [] (ParameterSet& p) {
                  *p.lowBellFrequency = 30.0f;
@@ -91,7 +94,8 @@ TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
             juce::AudioBuffer<double> a (c.channels, n), b (c.channels, n);
             for (int i = 0; i < n; ++i)
                 for (int ch = 0; ch < c.channels; ++ch)
-                    a.setSample (ch, i, segment.silent ? 0.0 : 0.4 * (2.0 * random.nextDouble() - 1.0));
+                    a.setSample (ch, i, segment.silent || (segment.onlyChannel >= 0 && segment.onlyChannel != ch)
+                                            ? 0.0 : 0.4 * (2.0 * random.nextDouble() - 1.0));
             b.makeCopyOf (a);
             // The chain in double precision with the processor's settings
             // for each block, so the comparison is not limited by float
@@ -105,7 +109,11 @@ TEST_P (Sleep, PlaysExactlyWhatANeverSleepingChainPlays)
                     worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
         }
     }
-    EXPECT_LE (worst, 1.0e-9);
+    // Waking starts from exact zeros where the awake chain still holds
+    // what lies under the silence floor: far below anything audible, and
+    // far below what sleeping any earlier would leave.
+    EXPECT_LE (worst, 1.0e-15);
+    RecordProperty ("worstDifference", juce::String (worst, 3, true).toStdString());
     EXPECT_EQ (slept, GetParam().sleeps);
 }
 

@@ -86,6 +86,32 @@ TEST_F (Editor, ScalesAsOneBetweenThreeQuartersAndTwiceItsSize)
 
 }
 
+// A host may force a window of another shape: the whole plate shows, as
+// large as the smaller side allows, centred along the other.
+TEST_F (Editor, AWindowOfAnotherShapeShowsTheWholePlateCentred)
+{
+    auto editor = open();
+    ASSERT_NE (editor, nullptr);
+    struct Forced
+    {
+        int width, height;
+        juce::Rectangle<float> plate; // where the 800 x 600 plate lands
+    };
+    const Forced shapes[] = { { 1000, 600, { 100.0f, 0.0f, 800.0f, 600.0f } }, { 800, 900, { 0.0f, 150.0f, 800.0f, 600.0f } },
+                              { 1600, 900, { 200.0f, 0.0f, 1200.0f, 900.0f } }, { 600, 1200, { 0.0f, 375.0f, 600.0f, 450.0f } } };
+    for (const auto& shape : shapes)
+    {
+        editor->setSize (shape.width, shape.height); // as the host sets it, past the editor's own limits
+        const auto topLeft = editor->getLocalPoint (&editor->getFaceplate(), juce::Point<float> (0.0f, 0.0f));
+        const auto bottomRight = editor->getLocalPoint (&editor->getFaceplate(), juce::Point<float> (800.0f, 600.0f));
+        const auto name = std::to_string (shape.width) + " x " + std::to_string (shape.height);
+        EXPECT_NEAR (topLeft.x, shape.plate.getX(), 0.01f) << name;
+        EXPECT_NEAR (topLeft.y, shape.plate.getY(), 0.01f) << name;
+        EXPECT_NEAR (bottomRight.x, shape.plate.getRight(), 0.01f) << name;
+        EXPECT_NEAR (bottomRight.y, shape.plate.getBottom(), 0.01f) << name;
+    }
+}
+
 TEST_F (Editor, PlacesEveryChildAtItsBounds)
 {
     auto editor = open();

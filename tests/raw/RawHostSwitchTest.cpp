@@ -157,8 +157,9 @@ namespace
 
 // A switch during playback is heard as the change it makes, never as a
 // click: around the switch (from the start of its block, through the gain
-// stage's long ramp), no 10 ms holds more than 6 dB above the loudest 10 ms
-// of the steady sound before and after it, above 6 kHz.
+// stage's long ramp), no 10 ms holds more than 1 dB above the loudest 10 ms
+// of the steady sound before and after it, above 6 kHz (the worst switch
+// measures +0.37 dB; an unsmoothed one tens of decibels).
 TEST_P (RawHostSwitch, IsNoLouderAbove6kHzThanTheSteadySound)
 {
     auto changes = GetParam().settings;
@@ -171,7 +172,7 @@ TEST_P (RawHostSwitch, IsNoLouderAbove6kHzThanTheSteadySound)
     const double around = loudestWindow (high, switchAt - seconds (0.05), switchAt + seconds (1.5), rate);
     ASSERT_GT (steady, 0.0);
     const double clickDb = 20.0 * std::log10 (around / steady);
-    EXPECT_LE (clickDb, 6.0) << "steady " << 20.0 * std::log10 (steady) << " dBFS";
+    EXPECT_LE (clickDb, 1.0) << "steady " << 20.0 * std::log10 (steady) << " dBFS";
     RecordProperty ("clickDb", std::to_string (clickDb));
 }
 
