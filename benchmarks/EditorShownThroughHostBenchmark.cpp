@@ -7,6 +7,7 @@
 // "-screen 0 2048x1536x24"); without one it reports the error and no time.
 
 #include "tools/host/BundleLoader.h"
+#include "tools/host/EditorWindow.h"
 #include "tools/host/X11Screen.h"
 
 #include <benchmark/benchmark.h>
@@ -76,12 +77,7 @@ void editorShownThroughHost (benchmark::State& state)
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
         if (editor == nullptr)
             return state.SkipWithError ("the plug-in opened no editor");
-        juce::DocumentWindow window ("Corvane Kestrum", juce::Colours::black, 0, true);
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (0, 0);
-        window.setVisible (true);
+        const kestrum::host::EditorWindow window (*editor);
         while (Clock::now() - start < std::chrono::seconds (1))
         {
             while (juce::dispatchNextMessageOnSystemQueue (true))
@@ -103,8 +99,6 @@ void editorShownThroughHost (benchmark::State& state)
         for (auto it = samples.rbegin(); it != samples.rend() && samePixels (it->second, samples.back().second); ++it)
             shown = it->first;
         state.SetIterationTime (shown);
-        window.clearContentComponent();
-        editor.reset();
     }
 }
 } // namespace

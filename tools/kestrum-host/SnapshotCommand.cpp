@@ -2,6 +2,7 @@
 #include "Session.h"
 
 #include "tools/host/OutputFile.h"
+#include "tools/host/EditorWindow.h"
 #include "tools/host/X11Screen.h"
 
 #include <iostream>
@@ -202,12 +203,7 @@ int runSnapshot (const CommandLine& commandLine)
     juce::String error;
     juce::Rectangle<int> hostWindow, pluginView;
     {
-        juce::DocumentWindow window ("Corvane Kestrum", juce::Colours::black, 0, true);
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (0, 0);
-        window.setVisible (true);
+        const host::EditorWindow window (*editor);
 
         ScriptedEditor scripted (*editor, screen, script);
         juce::MessageManager::getInstance()->runDispatchLoop();
@@ -215,7 +211,6 @@ int runSnapshot (const CommandLine& commandLine)
         error = scripted.error;
         hostWindow = scripted.hostWindow;
         pluginView = scripted.pluginView;
-        window.clearContentComponent();
     }
     editor.reset();
 
