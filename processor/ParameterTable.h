@@ -29,7 +29,7 @@ struct ContinuousParameter
     float defaultValue;
     const char* unit;   // what the value counts, for typed entry and readouts; hosts see no unit label
     float knobStep;     // the faceplate knob's step; the parameter itself moves in 0.01 steps
-    size_t recordSlot;  // which of the saved record's twelve floats holds it
+    size_t recordOffset; // the byte where its float starts in the saved record (fixed for good)
     float& (*setting) (ChainSettings&) noexcept; // where a block's settings take its value
 };
 
@@ -37,7 +37,7 @@ struct SwitchParameter
 {
     const char* id;
     const char* name;
-    size_t recordByte;  // its byte in the saved record, after the twelve floats
+    size_t recordByte;  // its byte in the saved record (fixed for good)
     bool& (*setting) (ChainSettings&) noexcept;
 };
 
@@ -60,19 +60,19 @@ namespace parameter_fields
 
 // The saved record lists each band's gain before its frequency and Q.
 inline constexpr std::array<ContinuousParameter, 12> continuousParameters { {
-    //  id                   name                     min      max       default   unit  step  slot  setting
-    { "lowbellfrequency",  "Low Filter Frequency",   30.0f,   500.0f,   85.0f,    "Hz", 1.0f, 1,  parameter_fields::bellFrequency<0> },
-    { "lowbellgain",       "Low EQ Gain",           -15.0f,   15.0f,    0.0f,     "dB", 0.1f, 0,  parameter_fields::bellGain<0> },
-    { "lowbellbandwith",   "Low Q Amount",           0.2f,    10.0f,    3.0f,     "",   0.1f, 2,  parameter_fields::bellBandwidth<0> },
-    { "midbellfrequency",  "Mid Filter Frequency",   200.0f,  10000.0f, 2500.0f,  "Hz", 1.0f, 4,  parameter_fields::bellFrequency<1> },
-    { "midbellgain",       "Mid EQ Gain",           -15.0f,   15.0f,    0.0f,     "dB", 0.1f, 3,  parameter_fields::bellGain<1> },
-    { "midbellbandwith",   "Mid Q Amount",           0.2f,    10.0f,    3.0f,     "",   0.1f, 5,  parameter_fields::bellBandwidth<1> },
-    { "highbellfrequency", "High Filter Frequency",  1000.0f, 22000.0f, 15000.0f, "Hz", 1.0f, 7,  parameter_fields::bellFrequency<2> },
-    { "highbellgain",      "High EQ Gain",          -15.0f,   15.0f,    0.0f,     "dB", 0.1f, 6,  parameter_fields::bellGain<2> },
-    { "highbellbandwith",  "High Q Amount",          0.2f,    10.0f,    3.0f,     "",   0.1f, 8,  parameter_fields::bellBandwidth<2> },
-    { "highpasscutoff",    "Highpass Frequency",     10.0f,   350.0f,   10.0f,    "Hz", 1.0f, 9,  parameter_fields::highPassCutoff },
-    { "lowpasscutoff",     "Lowpass Frequency",      2000.0f, 22000.0f, 22000.0f, "Hz", 1.0f, 10, parameter_fields::lowPassCutoff },
-    { "tiltgain",          "Tilt EQ Slope",         -3.0f,    3.0f,     0.0f,     "dB", 0.1f, 11, parameter_fields::tilt },
+    //  id                   name                     min      max       default   unit  step  offset  setting
+    { "lowbellfrequency",  "Low Filter Frequency",   30.0f,   500.0f,   85.0f,    "Hz", 1.0f, 4,    parameter_fields::bellFrequency<0> },
+    { "lowbellgain",       "Low EQ Gain",           -15.0f,   15.0f,    0.0f,     "dB", 0.1f, 0,    parameter_fields::bellGain<0> },
+    { "lowbellbandwith",   "Low Q Amount",           0.2f,    10.0f,    3.0f,     "",   0.1f, 8,    parameter_fields::bellBandwidth<0> },
+    { "midbellfrequency",  "Mid Filter Frequency",   200.0f,  10000.0f, 2500.0f,  "Hz", 1.0f, 16,   parameter_fields::bellFrequency<1> },
+    { "midbellgain",       "Mid EQ Gain",           -15.0f,   15.0f,    0.0f,     "dB", 0.1f, 12,   parameter_fields::bellGain<1> },
+    { "midbellbandwith",   "Mid Q Amount",           0.2f,    10.0f,    3.0f,     "",   0.1f, 20,   parameter_fields::bellBandwidth<1> },
+    { "highbellfrequency", "High Filter Frequency",  1000.0f, 22000.0f, 15000.0f, "Hz", 1.0f, 28,   parameter_fields::bellFrequency<2> },
+    { "highbellgain",      "High EQ Gain",          -15.0f,   15.0f,    0.0f,     "dB", 0.1f, 24,   parameter_fields::bellGain<2> },
+    { "highbellbandwith",  "High Q Amount",          0.2f,    10.0f,    3.0f,     "",   0.1f, 32,   parameter_fields::bellBandwidth<2> },
+    { "highpasscutoff",    "Highpass Frequency",     10.0f,   350.0f,   10.0f,    "Hz", 1.0f, 36,   parameter_fields::highPassCutoff },
+    { "lowpasscutoff",     "Lowpass Frequency",      2000.0f, 22000.0f, 22000.0f, "Hz", 1.0f, 40,   parameter_fields::lowPassCutoff },
+    { "tiltgain",          "Tilt EQ Slope",         -3.0f,    3.0f,     0.0f,     "dB", 0.1f, 44,   parameter_fields::tilt },
 } };
 
 // All five switches default to off. The gain-stage byte comes straight

@@ -2,6 +2,7 @@
 
 #include "ParameterTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cmath>
@@ -11,17 +12,22 @@
 namespace kestrum::record
 {
 
-// The saved state has no header or length field; the order alone defines it.
-// It is 53 bytes: twelve little-endian floats (each bell band's gain before
-// its frequency and Q, then high-pass, low-pass and tilt), the gain-stage
-// byte, then one byte per bypass switch (low, mid, high, tone). Each
-// parameter's place in it is in its table row.
+// The saved state has no header or length field; the places alone define
+// it. It is 53 bytes: twelve little-endian floats (each bell band's gain
+// before its frequency and Q, then high-pass, low-pass and tilt) at bytes 0
+// to 47, the gain-stage byte at 48, then one byte per bypass switch (low,
+// mid, high, tone) at 49 to 52. Each parameter's byte offset is in its table
+// row, fixed for good.
 //
 // Builds before the bypass bytes existed wrote only the first 49 bytes, and
 // they ignore everything after the 49th, so both directions stay compatible.
-inline constexpr size_t floatCount = continuousParameters.size();
-inline constexpr size_t legacySize = floatCount * 4 + 1;
-inline constexpr size_t size = legacySize + 4;
+// Fields are added the same way: a new field takes the bytes after the last
+// one (53 on) and the record grows by it. Every loader reads each field it
+// knows where the bytes reach it and ignores the rest, so a longer record
+// loads in this build as its first 53 bytes do, and a record that ends
+// before a field leaves it as for empty data.
+inline constexpr size_t legacySize = 49;
+inline constexpr size_t size = 53;
 
 // What a record of any length and content holds, by table row: a field the
 // bytes end before is empty.
@@ -48,26 +54,40 @@ struct Problem
 
 namespace detail
 {
+    // Every byte of the record belongs to exactly one field, and every field
+    // lies inside it.
     constexpr bool recordPlacesAreDistinct()
     {
         std::array<bool, size> taken {};
         for (const auto& row : continuousParameters)
             for (size_t b = 0; b < 4; ++b)
             {
-                if (row.recordSlot >= floatCount || taken[4 * row.recordSlot + b])
+                if (row.recordOffset + b >= size || taken[row.recordOffset + b])
                     return false;
-                taken[4 * row.recordSlot + b] = true;
+                taken[row.recordOffset + b] = true;
             }
         for (const auto& row : switchParameters)
         {
-            if (row.recordByte < floatCount * 4 || row.recordByte >= size || taken[row.recordByte])
+            if (row.recordByte >= size || taken[row.recordByte])
                 return false;
             taken[row.recordByte] = true;
         }
+        for (const bool t : taken)
+            if (! t)
+                return false;
         return true;
     }
     static_assert (recordPlacesAreDistinct(), "every record byte belongs to exactly one parameter");
-    static_assert (switchParameters.size() == size - floatCount * 4);
+
+    // The fields a 49-byte record holds: the floats and the gain-stage byte.
+    constexpr bool legacyFieldsComeFirst()
+    {
+        for (const auto& row : continuousParameters)
+            if (row.recordOffset + 4 > legacySize)
+                return false;
+        return true;
+    }
+    static_assert (legacyFieldsComeFirst(), "a 49-byte record holds every float");
 
     inline float floatAt (const uint8_t* bytes) noexcept
     {
@@ -89,7 +109,7 @@ inline Fields read (const void* data, size_t numBytes) noexcept
 
     Fields fields;
     for (size_t i = 0; i < continuousParameters.size(); ++i)
-        if (const auto offset = 4 * continuousParameters[i].recordSlot; offset + 4 <= numBytes)
+        if (const auto offset = continuousParameters[i].recordOffset; offset + 4 <= numBytes)
             fields.floats[i] = detail::floatAt (bytes + offset);
     for (size_t i = 0; i < switchParameters.size(); ++i)
         if (const auto offset = switchParameters[i].recordByte; offset < numBytes)
@@ -107,7 +127,7 @@ inline std::array<uint8_t, size> write (const std::array<float, continuousParame
         uint32_t bits;
         std::memcpy (&bits, &floats[i], sizeof (bits));
         for (size_t b = 0; b < 4; ++b)
-            bytes[4 * continuousParameters[i].recordSlot + b] = static_cast<uint8_t> (bits >> (8 * b));
+            bytes[continuousParameters[i].recordOffset + b] = static_cast<uint8_t> (bits >> (8 * b));
     }
     for (size_t i = 0; i < switchParameters.size(); ++i)
         bytes[switchParameters[i].recordByte] = switches[i] ? 1 : 0;
@@ -127,12 +147,12 @@ inline Problem check (const void* data, size_t numBytes) noexcept
 
     // In record order, so the first field wrong is the first one reported.
     const auto fields = read (data, numBytes);
-    for (size_t slot = 0; slot < floatCount; ++slot)
+    for (size_t offset = 0; offset < size; ++offset)
         for (size_t i = 0; i < continuousParameters.size(); ++i)
         {
             const auto& row = continuousParameters[i];
             const float value = *fields.floats[i];
-            if (row.recordSlot == slot && ! (std::isfinite (value) && value >= row.minimum && value <= row.maximum))
+            if (row.recordOffset == offset && ! (std::isfinite (value) && value >= row.minimum && value <= row.maximum))
             {
                 problem.kind = Problem::Kind::floatOutsideRange;
                 problem.parameter = &row;
@@ -142,8 +162,10 @@ inline Problem check (const void* data, size_t numBytes) noexcept
         }
 
     const auto* bytes = static_cast<const uint8_t*> (data);
-    for (size_t index = floatCount * 4; index < numBytes; ++index)
-        if (bytes[index] > 1)
+    // The switch bytes in record order too.
+    for (size_t index = 0; index < numBytes; ++index)
+        if (std::any_of (switchParameters.begin(), switchParameters.end(), [index] (const auto& row) { return row.recordByte == index; })
+            && bytes[index] > 1)
         {
             problem.kind = Problem::Kind::switchByte;
             problem.byteIndex = index;

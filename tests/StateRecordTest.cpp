@@ -81,6 +81,28 @@ TEST (StateRecord, RoundTripRestoresEveryParameterIncludingTheBypasses)
     EXPECT_EQ (stateOf (restored), stateOf (original));
 }
 
+// A later version appends its fields after byte 53: this one loads such a
+// record as it loads the first 53 bytes of it, whatever the new bytes hold.
+TEST (StateRecord, ALongerRecordFromALaterVersionLoadsItsFirstFiftyThreeBytes)
+{
+    GainProcessor original;
+    *original.parameters.midBellGain = 7.5f;
+    *original.parameters.highPassCutoff = 120.0f;
+    *original.parameters.highBellBypass = true;
+    *original.parameters.gainStageOn = true;
+    const auto record = stateOf (original);
+    ASSERT_EQ (record.getSize(), 53u);
+
+    for (const auto& extra : { std::vector<uint8_t> { 1 }, std::vector<uint8_t> { 0xff, 0x00, 0x80, 0x7f }, std::vector<uint8_t> (1000, 0xee) })
+    {
+        juce::MemoryBlock longer (record);
+        longer.append (extra.data(), extra.size());
+        GainProcessor restored;
+        load (restored, longer);
+        EXPECT_EQ (valuesOf (restored), valuesOf (original)) << extra.size() << " more bytes";
+    }
+}
+
 TEST (StateRecord, LoadingTheRecordJustSavedNotifiesNobody)
 {
     GainProcessor processor;
