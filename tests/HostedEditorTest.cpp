@@ -348,7 +348,7 @@ TEST (HostedSnapshot, AnEightBitScreenIsRefused)
 // not before: a render makes no connection to the X server, a snapshot does.
 TEST_F (HostedEditor, OnlyAWindowOpensTheDisplay)
 {
-    const auto connectionsOf = [this] (const juce::StringArray& arguments) {
+    const auto connectionsOf = [] (const juce::StringArray& arguments) {
         juce::StringArray command { "env", "DISPLAY=" + display->name, "strace", "-f", "-qq", "-e", "trace=connect" };
         command.addArray (hostToolCommand (arguments));
         const auto run = runProcess (command);
