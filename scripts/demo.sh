@@ -59,6 +59,9 @@ step "4/4 Rendering, measuring and drawing through the installed plug-in"
 "$host" response --rate 48000 \
     --set lowbellgain=6 --set lowbellfrequency=120 --set highbellgain=-4 --set tiltgain=1.5 --set highpasscutoff=40 \
     --csv "$out/response.csv" --png "$out/response.png"
+# The README's pictures of the tone control and of the filters' corners.
+"$host" response --rate 48000 --set tiltgain=3 --png "$out/tilt.png"
+"$host" response --rate 48000 --set highpasscutoff=350 --set lowpasscutoff=5000 --png "$out/corners.png"
 
 # The editor, opened by the host in a real window (a virtual one when this
 # machine has no display).
