@@ -195,8 +195,6 @@ void versusFrameworkOversampler (benchmark::State& state)
     state.SetLabel (kestrum::nameOf (path));
 }
 
-constexpr int sse2Path = static_cast<int> (SimdPath::sse2);
-constexpr int fmaPath = static_cast<int> (SimdPath::fma);
 
 void baselineArguments (benchmark::internal::Benchmark* benchmark)
 {
@@ -208,8 +206,9 @@ void baselineArguments (benchmark::internal::Benchmark* benchmark)
 
 void chainArguments (benchmark::internal::Benchmark* benchmark)
 {
-    for (const auto path : { sse2Path, fmaPath })
+    for (const auto simd : kestrum::allSimdPaths)
     {
+        const auto path = static_cast<int> (simd);
         for (const auto rate : { 44100, 48000, 96000 })
             for (const auto block : { 32, 64, 512 })
                 benchmark->Args ({ rate, block, 2, path });
@@ -221,7 +220,11 @@ void chainArguments (benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK (frameworkOversampler)->Apply (baselineArguments);
 BENCHMARK (oracleChain)->Args ({ 48000, 512 })->ArgNames ({ "rate", "block" });
-BENCHMARK (oversampler)->Args ({ 48000, 512, 2, sse2Path })->Args ({ 48000, 512, 2, fmaPath })->ArgNames ({ "rate", "block", "channels", "simd" });
+BENCHMARK (oversampler)->Apply ([] (benchmark::internal::Benchmark* benchmark) {
+    for (const auto path : kestrum::allSimdPaths)
+        benchmark->Args ({ 48000, 512, 2, static_cast<int> (path) });
+    benchmark->ArgNames ({ "rate", "block", "channels", "simd" });
+});
 BENCHMARK (processBlock)->Apply (chainArguments);
 BENCHMARK (versusFrameworkOversampler)->Apply (chainArguments);
 

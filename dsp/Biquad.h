@@ -1,6 +1,6 @@
 #pragma once
 
-#include <xsimd/xsimd.hpp>
+#include "FusedArithmetic.h"
 
 #include <array>
 
@@ -13,34 +13,6 @@ namespace kestrum
 // baseline files (BiquadSection.cpp, Saturator.cpp).
 namespace
 {
-    // a x b + c, and c - a x b: on SIMD registers the set's own multiply-add
-    // (fused where the set has one), so the product that is fused is fixed
-    // by the code, not left to the compiler; on one channel plain arithmetic.
-    template <class V>
-    inline V mulAdd (const V& a, const V& b, const V& c) noexcept { return a * b + c; }
-    template <class V>
-    inline V negMulAdd (const V& a, const V& b, const V& c) noexcept { return c - a * b; }
-    template <class V>
-    inline V mulSub (const V& a, const V& b, const V& c) noexcept { return a * b - c; }
-    template <class T, class Arch>
-    inline xsimd::batch<T, Arch> mulAdd (const xsimd::batch<T, Arch>& a, const xsimd::batch<T, Arch>& b,
-                                         const xsimd::batch<T, Arch>& c) noexcept
-    {
-        return xsimd::fma (a, b, c);
-    }
-    template <class T, class Arch>
-    inline xsimd::batch<T, Arch> negMulAdd (const xsimd::batch<T, Arch>& a, const xsimd::batch<T, Arch>& b,
-                                            const xsimd::batch<T, Arch>& c) noexcept
-    {
-        return xsimd::fnma (a, b, c);
-    }
-    template <class T, class Arch>
-    inline xsimd::batch<T, Arch> mulSub (const xsimd::batch<T, Arch>& a, const xsimd::batch<T, Arch>& b,
-                                         const xsimd::batch<T, Arch>& c) noexcept
-    {
-        return xsimd::fms (a, b, c);
-    }
-
     // One second-order section on a register of any width: plain `double`
     // for one channel (the scalar reference), or a SIMD register holding a
     // pair of channels, or two sections side by side. Direct form I gives
