@@ -1,6 +1,7 @@
 // The shipped chain (its own oversampler, two channels per register, on
-// every instruction set this machine has) against the oracle: the chain as
-// it was, with the framework's oversampler and one scalar section at a time.
+// every instruction set this machine has) against the oracle: the chain
+// written out plainly, scalar and direct form, around the framework's
+// oversampler, sharing no code with the shipped filters.
 // Sample for sample within 1e-9, for settings that reach every band and the
 // ends of every range, on signals that stress the recursions.
 

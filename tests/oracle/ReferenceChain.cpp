@@ -1,245 +1,258 @@
 #include "ReferenceChain.h"
 
+#include <cmath>
+
+#if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+    #include <xmmintrin.h>
+    #define KESTRUM_ORACLE_HAS_MXCSR 1
+#endif
+
 namespace kestrum::oracle
 {
 namespace
 {
     using Block = juce::dsp::AudioBlock<double>;
 
-    // The lower bound is -0.9, not -1.0; a NaN sample passes unchanged.
-    template <typename Sample>
-    Sample clampToOutputRange (Sample x) noexcept
-    {
-        return x > Sample (1.0) ? Sample (1.0) : (x < Sample (-0.9) ? Sample (-0.9) : x);
-    }
+    // The product's fixed filter settings.
+    constexpr double passPoleQuality = 0.77;
+    constexpr double shelfQuality = 0.71;
+    constexpr float lowShelfCorner = 650.0f, highShelfCorner = 844.0f;
 
-    // The smoother advances once per sample index, whatever the channel count.
-    template <typename Smoother>
-    void applyGain (Smoother& smoother, const Block& block) noexcept
+    // While the chain runs, results too small to be normal become zero (the
+    // flush-to-zero bit of MXCSR, and only that bit). The caller's mode
+    // comes back afterwards, so the tests around the oracle run unchanged.
+    class FlushToZero
+    {
+    public:
+        FlushToZero() noexcept
+        {
+#ifdef KESTRUM_ORACLE_HAS_MXCSR
+            saved = _mm_getcsr();
+            _mm_setcsr (saved | 0x8000u);
+#endif
+        }
+
+        ~FlushToZero()
+        {
+#ifdef KESTRUM_ORACLE_HAS_MXCSR
+            _mm_setcsr (saved);
+#endif
+        }
+
+        FlushToZero (const FlushToZero&) = delete;
+        FlushToZero& operator= (const FlushToZero&) = delete;
+
+    private:
+        [[maybe_unused]] unsigned int saved = 0;
+    };
+
+    // One gain per sample index, the same for every channel. A gain of
+    // exactly 1 leaves the samples alone and one of 0 writes zeros, as the
+    // framework's buffer gain does.
+    void applyGainRamp (GeometricRamp& ramp, const Block& block) noexcept
     {
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
-            const double gain = smoother.getNextValue();
+            const double gain = ramp.next();
+            if (gain == 1.0)
+                continue;
             for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-                block.getChannelPointer (ch)[i] *= gain;
+            {
+                double& sample = block.getChannelPointer (ch)[i];
+                sample = gain == 0.0 ? 0.0 : sample * gain;
+            }
         }
     }
 
-    template <typename Filter>
-    void processChannels (Filter& filter, const Block& block) noexcept
+    // Asymmetric: the lower bound is -0.9. A NaN passes as it is.
+    template <typename Sample>
+    Sample limitToOutputRange (Sample x) noexcept
     {
-        const auto numSamples = static_cast<int> (block.getNumSamples());
-        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        {
-            auto* data = block.getChannelPointer (ch);
-            filter.process (data, data, numSamples, static_cast<int> (ch));
-        }
+        if (x > Sample (1.0))
+            return Sample (1.0);
+        if (x < Sample (-0.9))
+            return Sample (-0.9);
+        return x;
     }
 } // namespace
 
+// Both powers are taken in single precision.
 double ReferenceChain::inputGainTarget() noexcept { return static_cast<double> (std::pow (10.0f, -0.75f)); }
 double ReferenceChain::outputGainTarget() noexcept { return static_cast<double> (std::pow (10.0f, 0.625f)); }
 
 int ReferenceChain::prepare (double hostSampleRate, int maximumBlockSize, int numChannels, bool gainStageOn)
 {
-    preparedChannels = juce::jmax (1, numChannels);
+    const int channelCount = juce::jmax (1, numChannels);
     maximumBlock = juce::jmax (1, maximumBlockSize);
 
-    oversampler.prepare (preparedChannels, maximumBlock);
+    oversampler.prepare (channelCount, maximumBlock);
     oversampledRate = static_cast<float> (static_cast<double> (FrameworkOversampler::factor) * hostSampleRate);
+    const auto rate = static_cast<double> (oversampledRate);
 
-    for (auto* bell : { &lowBell, &midBell, &highBell })
-        bell->prepare (oversampledRate, preparedChannels);
-    highPass.prepare (oversampledRate, preparedChannels);
-    lowPass.prepare (oversampledRate, preparedChannels);
-    tiltEq.prepare (oversampledRate, preparedChannels);
+    // New channels start fresh; the others keep their history, drives and
+    // envelopes. Every fade-in starts again.
+    channels.resize (static_cast<size_t> (channelCount));
+    for (auto& channel : channels)
+    {
+        for (auto& saturator : channel.bellSaturators)
+            restartFadeIn (saturator, rate);
+        restartFadeIn (channel.lowPassSaturator, rate);
+    }
 
-    resetSmoothers();
+    // Every section is the identity until the first block designs it.
+    bellSets.fill ({});
+    highPassSet = lowPassSet = lowShelfSet = highShelfSet = {};
+
+    inputGain.reset (rate, static_cast<double> (inputGainRampSeconds));
+    outputGain.reset (rate, static_cast<double> (outputGainRampSeconds));
     if (gainStageOn)
     {
-        inputGainSmoother.setCurrentAndTargetValue (inputGainTarget());
-        outputGainSmoother.setCurrentAndTargetValue (outputGainTarget());
+        inputGain.jumpTo (inputGainTarget());
+        outputGain.jumpTo (outputGainTarget());
     }
     gainStageApplied = gainStageOn;
 
-    floatScratch.setSize (preparedChannels, maximumBlock);
-
+    floatScratch.setSize (channelCount, maximumBlock);
+    // Exactly how late the processed signal comes out: the filters at the
+    // oversampled rate add no bulk delay, and hosts align tracks by this
+    // figure, so nothing is added to it.
     return oversampler.latency();
-}
-
-void ReferenceChain::resetSmoothers() noexcept
-{
-    inputGainSmoother.reset (static_cast<double> (oversampledRate), static_cast<double> (inputGainRampSeconds));
-    outputGainSmoother.reset (static_cast<double> (oversampledRate), static_cast<double> (outputGainRampSeconds));
-}
-
-// The audio thread follows the switch itself, whoever changed it (a click,
-// automation, a loaded state): a ramp in progress jumps to its target, then
-// both gains head for the new one. Off takes effect at once, since the gains
-// are then no longer applied.
-void ReferenceChain::followGainStage (bool on) noexcept
-{
-    if (on == gainStageApplied)
-        return;
-    resetSmoothers();
-    inputGainSmoother.setTargetValue (on ? inputGainTarget() : 1.0);
-    outputGainSmoother.setTargetValue (on ? outputGainTarget() : 1.0);
-    gainStageApplied = on;
 }
 
 void ReferenceChain::designFilters (const ChainSettings& settings) noexcept
 {
-    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
-    for (size_t i = 0; i < settings.bells.size(); ++i)
+    const FlushToZero flushToZero;
+    const auto rate = static_cast<double> (oversampledRate);
+    for (size_t b = 0; b < bellSets.size(); ++b)
     {
-        const auto& band = settings.bells[i];
-        bells[i]->frequency = static_cast<double> (band.frequency);
-        bells[i]->q = band.bandwidth <= 0.0f ? 0.0001 : static_cast<double> (band.bandwidth);
-        bells[i]->gainDb = static_cast<double> (band.gainDb);
-        bells[i]->updateCoefficients();
+        const auto& band = settings.bells[b];
+        const double bandwidth = band.bandwidth <= 0.0f ? 0.0001 : static_cast<double> (band.bandwidth);
+        bellSets[b] = matchedBell (static_cast<double> (band.frequency), bandwidth, static_cast<double> (band.gainDb), rate);
     }
+    highPassSet = matchedHighPass (static_cast<double> (settings.highPassCutoff), passPoleQuality, rate);
+    lowPassSet = matchedLowPass (settings.lowPassCutoff, passPoleQuality, rate);
 
-    highPass.cutoff = static_cast<double> (settings.highPassCutoff);
-    highPass.updateCoefficients();
-    lowPass.cutoff = settings.lowPassCutoff;
-    lowPass.updateCoefficients();
-    tiltEq.setTilt (static_cast<double> (settings.tiltDb));
+    const auto shelves = tiltShelfGains (static_cast<double> (settings.tiltDb));
+    lowShelfSet = invertedLowShelf (shelves.lowDb, lowShelfCorner, shelfQuality, rate);
+    highShelfSet = invertedHighShelf (shelves.highDb, highShelfCorner, shelfQuality, rate);
 }
 
-void ReferenceChain::processPiece (Block block, const ChainSettings& settings) noexcept
+// The switch is followed whoever changed it, as a click on it does: a ramp
+// in progress jumps to its target, then both gains head for the new ones.
+// Off takes effect at once, since the gains are then no longer applied.
+void ReferenceChain::followGainStage (bool on) noexcept
 {
-    if (settings.gainStageOn)
-        applyGain (inputGainSmoother, block);
-
-    const auto up = oversampler.up (block);
-
-    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
-    for (size_t i = 0; i < settings.bells.size(); ++i)
-        if (! settings.bells[i].bypassed)
-            processChannels (*bells[i], up);
-
-    if (! settings.toneBypassed)
-    {
-        processChannels (highPass, up);
-        processChannels (lowPass, up);
-        processChannels (tiltEq, up);
-    }
-
-    oversampler.down (block);
-
-    if (settings.gainStageOn)
-        applyGain (outputGainSmoother, block);
-
-    bool outputFinite = true;
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        auto* data = block.getChannelPointer (ch);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            data[i] = clampToOutputRange (data[i]);
-            outputFinite = outputFinite && std::isfinite (data[i]);
-        }
-    }
-
-    if (! outputFinite || ! hasFiniteFilterState())
-        clearSignalState();
+    if (on == gainStageApplied)
+        return;
+    const auto rate = static_cast<double> (oversampledRate);
+    inputGain.reset (rate, static_cast<double> (inputGainRampSeconds));
+    outputGain.reset (rate, static_cast<double> (outputGainRampSeconds));
+    inputGain.headFor (on ? inputGainTarget() : 1.0);
+    outputGain.headFor (on ? outputGainTarget() : 1.0);
+    gainStageApplied = on;
 }
 
-bool ReferenceChain::hasFiniteFilterState() const noexcept
-{
-    for (int ch = 0; ch < preparedChannels; ++ch)
-        if (! (lowBell.hasFiniteState (ch) && midBell.hasFiniteState (ch) && highBell.hasFiniteState (ch)
-               && highPass.hasFiniteState (ch) && lowPass.hasFiniteState (ch) && tiltEq.hasFiniteState (ch)))
-            return false;
-    return true;
-}
-
-// One NaN or infinite sample would otherwise live in the recursive state for
-// ever (the filters, and the oversampler's fractional-delay allpass) and
-// silence the output until the host prepares again. Forgetting the signal
-// state lets the output recover as soon as the input is finite again.
-void ReferenceChain::clearSignalState() noexcept
-{
-    oversampler.reset();
-    for (int ch = 0; ch < preparedChannels; ++ch)
-    {
-        lowBell.clearSignalState (ch);
-        midBell.clearSignalState (ch);
-        highBell.clearSignalState (ch);
-        highPass.clearSignalState (ch);
-        lowPass.clearSignalState (ch);
-        tiltEq.clearSignalState (ch);
-    }
-}
-
-// Runs the chain over a block of any length in pieces of at most the
-// prepared size.
-template <typename Sample, typename PieceFunction>
-static void forEachPiece (juce::AudioBuffer<Sample>& buffer, int channels, int maximumBlock, PieceFunction&& processPiece)
-{
-    juce::dsp::AudioBlock<Sample> whole (buffer.getArrayOfWritePointers(), static_cast<size_t> (channels),
-                                         static_cast<size_t> (buffer.getNumSamples()));
-    for (int start = 0; start < buffer.getNumSamples(); start += maximumBlock)
-    {
-        const int length = juce::jmin (maximumBlock, buffer.getNumSamples() - start);
-        processPiece (whole.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)));
-    }
-}
-
-// Designs the block's filters and follows the gain stage; returns the
-// number of channels to run, 0 when there is nothing to do.
+// Returns the number of channels to run, 0 when there is nothing to do.
 int ReferenceChain::beginBlock (int numChannels, int numSamples, const ChainSettings& settings) noexcept
 {
     if (! isPrepared() || numSamples <= 0)
         return 0;
     designFilters (settings);
     followGainStage (settings.gainStageOn);
-    return juce::jmin (numChannels, preparedChannels);
+    return juce::jmin (numChannels, static_cast<int> (channels.size()));
+}
+
+// A stage switched out is skipped: its history, drive and fade-in wait
+// where they were until it is switched in again.
+void ReferenceChain::filterChannel (ChannelState& state, double* samples, int count, const ChainSettings& settings) noexcept
+{
+    for (size_t b = 0; b < state.bells.size(); ++b)
+    {
+        if (settings.bells[b].bypassed)
+            continue;
+        for (int i = 0; i < count; ++i)
+            samples[i] = state.bells[b].filter (bellSets[b], saturate (state.bellSaturators[b], samples[i]));
+    }
+
+    if (settings.toneBypassed)
+        return;
+    for (int i = 0; i < count; ++i)
+        samples[i] = state.highPass.filter (highPassSet, samples[i]);
+    for (int i = 0; i < count; ++i)
+        samples[i] = state.lowPass.filter (lowPassSet, saturate (state.lowPassSaturator, samples[i]));
+    for (int i = 0; i < count; ++i)
+        samples[i] = state.highShelf.filter (highShelfSet, state.lowShelf.filter (lowShelfSet, samples[i]));
+}
+
+void ReferenceChain::runPiece (Block piece, const ChainSettings& settings) noexcept
+{
+    if (settings.gainStageOn)
+        applyGainRamp (inputGain, piece);
+
+    const auto up = oversampler.up (piece);
+    for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
+        filterChannel (channels[ch], up.getChannelPointer (ch), static_cast<int> (up.getNumSamples()), settings);
+    oversampler.down (piece);
+
+    if (settings.gainStageOn)
+        applyGainRamp (outputGain, piece);
+
+    for (size_t ch = 0; ch < piece.getNumChannels(); ++ch)
+    {
+        double* samples = piece.getChannelPointer (ch);
+        for (size_t i = 0; i < piece.getNumSamples(); ++i)
+            samples[i] = limitToOutputRange (samples[i]);
+    }
 }
 
 void ReferenceChain::process (juce::AudioBuffer<double>& buffer, const ChainSettings& settings) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-    const int channels = beginBlock (buffer.getNumChannels(), buffer.getNumSamples(), settings);
-    if (channels == 0)
+    const FlushToZero flushToZero;
+    const int numChannels = beginBlock (buffer.getNumChannels(), buffer.getNumSamples(), settings);
+    if (numChannels == 0)
         return;
 
-    forEachPiece (buffer, channels, maximumBlock, [&] (Block piece) {
-        processPiece (piece, settings);
-    });
+    const auto whole = Block (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels));
+    for (int start = 0; start < buffer.getNumSamples(); start += maximumBlock)
+    {
+        const int length = juce::jmin (maximumBlock, buffer.getNumSamples() - start);
+        runPiece (whole.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)), settings);
+    }
 }
 
-// The host's float block is widened into a scratch buffer sized at prepare
-// time, run in double precision and narrowed back.
+// The host's float block is widened into double precision, run as a double
+// block (clamped there) and narrowed back, where it is clamped once more in
+// single precision.
 void ReferenceChain::process (juce::AudioBuffer<float>& buffer, const ChainSettings& settings) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-    const int channels = beginBlock (buffer.getNumChannels(), buffer.getNumSamples(), settings);
-    if (channels == 0)
+    const FlushToZero flushToZero;
+    const int numChannels = beginBlock (buffer.getNumChannels(), buffer.getNumSamples(), settings);
+    if (numChannels == 0)
         return;
 
-    forEachPiece (buffer, channels, maximumBlock, [&] (juce::dsp::AudioBlock<float> piece) {
-
-        const auto numSamples = piece.getNumSamples();
-        Block scratch = Block (floatScratch).getSubsetChannelBlock (0, static_cast<size_t> (channels)).getSubBlock (0, numSamples);
-        for (size_t ch = 0; ch < piece.getNumChannels(); ++ch)
+    for (int start = 0; start < buffer.getNumSamples(); start += maximumBlock)
+    {
+        const int length = juce::jmin (maximumBlock, buffer.getNumSamples() - start);
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            const auto* in = piece.getChannelPointer (ch);
-            auto* wide = scratch.getChannelPointer (ch);
-            for (size_t i = 0; i < numSamples; ++i)
+            const float* in = buffer.getReadPointer (ch, start);
+            double* wide = floatScratch.getWritePointer (ch);
+            for (int i = 0; i < length; ++i)
                 wide[i] = static_cast<double> (in[i]);
         }
 
-        processPiece (scratch, settings);
+        runPiece (Block (floatScratch).getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
+                      .getSubBlock (0, static_cast<size_t> (length)),
+                  settings);
 
-        for (size_t ch = 0; ch < piece.getNumChannels(); ++ch)
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            const auto* wide = scratch.getChannelPointer (ch);
-            auto* out = piece.getChannelPointer (ch);
-            for (size_t i = 0; i < numSamples; ++i)
-                out[i] = clampToOutputRange (static_cast<float> (wide[i]));
+            const double* wide = floatScratch.getReadPointer (ch);
+            float* out = buffer.getWritePointer (ch, start);
+            for (int i = 0; i < length; ++i)
+                out[i] = limitToOutputRange (static_cast<float> (wide[i]));
         }
-    });
+    }
 }
 
 } // namespace kestrum::oracle
