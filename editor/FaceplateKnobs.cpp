@@ -1,6 +1,7 @@
 #include "FaceplateKnobs.h"
 
 #include "ArtworkStore.h"
+#include "FaceplateLayout.h"
 #include "KestrumArtwork.h"
 
 #include "processor/ParameterTable.h"
@@ -12,13 +13,14 @@ std::unique_ptr<RotaryKnob> makeFaceplateKnob (juce::AudioParameterFloat& parame
 {
     const auto id = parameter.getParameterID();
     const auto* row = findContinuousParameter (id.toStdString());
-    const auto* look = std::find_if (knobLooks.begin(), knobLooks.end(), [&id] (const KnobLook& l) { return id == l.id; });
-    jassert (row != nullptr && look != knobLooks.end());
-    if (row == nullptr || look == knobLooks.end())
+    const auto* control = layout::controlFor (id);
+    jassert (row != nullptr && control != nullptr && layout::isKnob (*control));
+    if (row == nullptr || control == nullptr || ! layout::isKnob (*control))
         return nullptr;
+    const auto* look = &control->knob;
 
     auto* artwork = ArtworkStore::getInstance();
-    const bool fluted = look->body == KnobLook::Body::fluted;
+    const bool fluted = look->body == layout::KnobLook::Body::fluted;
     const KnobArtwork pictures {
         fluted ? artwork->knobBody (KestrumArtwork::flutedKnob_svg, KestrumArtwork::flutedKnob_svgSize)
                : artwork->knobBody (KestrumArtwork::discKnob_svg, KestrumArtwork::discKnob_svgSize),

@@ -7,9 +7,12 @@
 namespace kestrum::layout
 {
 
-// Where everything sits on the 800 x 600 faceplate, in editor pixels. The
-// artwork generator draws the knob wells, value windows and button discs
-// from the same numbers, so the printed plate and the controls line up.
+// Where everything sits on the 800 x 600 faceplate, in editor pixels, and
+// how each control looks: one row per control, under the id of the
+// parameter it turns or flips (a knob for a continuous parameter, a lit
+// button for a switch). The artwork generator draws the knob wells, value
+// windows and button discs from the same rows, so the printed plate and the
+// controls line up.
 struct Bounds
 {
     int x, y, width, height;
@@ -19,54 +22,65 @@ inline constexpr int editorWidth = 800;
 inline constexpr int editorHeight = 600;
 inline constexpr int knobSize = 120;
 
-// Knob positions (their top-left corners) and readout windows, each under
-// the id of the parameter it turns: low, mid and high band columns
-// (frequency, gain, Q), then low-pass, high-pass and tone. The editor finds
-// a knob's place by its parameter's id.
-struct KnobPlace
+inline constexpr int frameworkPlaces = -1;
+
+// A knob's look and handling; its range, default, step and unit are the
+// parameter's own.
+struct KnobLook
 {
-    const char* id;
-    int x, y;
-    Bounds readout;
-    bool centredReadout;
+    const char* name = nullptr; // the knob component's name
+    enum class Body { fluted, disc } body = Body::fluted; // fluted: black body, dark cap; disc: brown disc, bright cap
+    bool velocityMode = false;
+    float velocityOffset = 0.0f;
+    int decimalPlaces = frameworkPlaces; // for the invisible slider text; frameworkPlaces leaves it alone
+    bool oneDecimalReadout = false;
+    Bounds readout {};                   // its value window
+    bool centredReadout = false;
 };
 
-inline constexpr std::array<KnobPlace, 12> knobPlaces { {
-    { "lowbellfrequency", 95, 134, { 80, 230, 50, 20 }, false },
-    { "lowbellgain", 95, 278, { 68, 375, 50, 20 }, true },
-    { "lowbellbandwith", 95, 415, { 70, 460, 50, 20 }, false },
-    { "midbellfrequency", 258, 134, { 227, 230, 50, 20 }, false },
-    { "midbellgain", 258, 278, { 224, 355, 50, 20 }, false },
-    { "midbellbandwith", 258, 415, { 230, 460, 50, 20 }, false },
-    { "highbellfrequency", 426, 134, { 391, 230, 50, 20 }, false },
-    { "highbellgain", 426, 278, { 387, 355, 50, 20 }, false },
-    { "highbellbandwith", 426, 415, { 390, 460, 50, 20 }, false },
-    { "lowpasscutoff", 582, 134, { 550, 230, 50, 25 }, true },
-    { "highpasscutoff", 582, 278, { 545, 357, 50, 20 }, false },
-    { "tiltgain", 582, 415, { 542, 460, 50, 20 }, true },
-} };
-
-// The lit buttons, each under the id of the switch it flips: low, mid and
-// high band bypass, tone bypass, gain stage.
-struct ButtonPlace : Bounds
+struct Control
 {
     const char* id;
+    Bounds bounds;  // a knob's square (knobSize across) or a button's disc
+    int focusOrder; // Tab's order: as the plate reads, the gain stage, then each column down, its button last
+    KnobLook knob;  // knobs only
+    bool litWhenOn; // buttons only: the gain stage lights when on, a bypass when its stage plays
 };
 
-inline constexpr std::array<ButtonPlace, 5> buttonBounds { {
-    { { 62, 490, 34, 34 }, "lowbellBypass" },
-    { { 226, 490, 34, 34 }, "midbellBypass" },
-    { { 388, 490, 34, 34 }, "highbellBypass" },
-    { { 546, 490, 34, 34 }, "toneBypass" },
-    { { 521, 81, 22, 22 }, "gainstageOn" },
+inline constexpr Bounds knobAt (int x, int y) { return { x, y, knobSize, knobSize }; }
+
+// Low, mid and high band columns (frequency, gain, Q), then low-pass,
+// high-pass and tone, each column's button under it; the gain stage's at
+// the top.
+inline constexpr std::array<Control, 17> controls { {
+    //  id                   bounds                    focus  name                body                     velocity offset places           one decimal readout                  centred
+    { "lowbellfrequency",  knobAt (95, 134),          2,  { "KnobLowBellFreq",  KnobLook::Body::fluted,  true,  0.04f, 0,               false, { 80, 230, 50, 20 },  false }, false },
+    { "lowbellgain",       knobAt (95, 278),          3,  { "KnobLowBellGain",  KnobLook::Body::fluted,  false, 0.0f,  frameworkPlaces, true,  { 68, 375, 50, 20 },  true }, false },
+    { "lowbellbandwith",   knobAt (95, 415),          4,  { "KnobLowBellQ",     KnobLook::Body::disc,    false, 0.0f,  2,               false, { 70, 460, 50, 20 },  false }, false },
+    { "midbellfrequency",  knobAt (258, 134),         6,  { "KnobMidBellFreq",  KnobLook::Body::fluted,  true,  0.04f, 0,               false, { 227, 230, 50, 20 }, false }, false },
+    { "midbellgain",       knobAt (258, 278),         7,  { "KnobMidBellGain",  KnobLook::Body::fluted,  false, 0.0f,  frameworkPlaces, true,  { 224, 355, 50, 20 }, false }, false },
+    { "midbellbandwith",   knobAt (258, 415),         8,  { "KnobMidBellQ",     KnobLook::Body::disc,    false, 0.0f,  frameworkPlaces, false, { 230, 460, 50, 20 }, false }, false },
+    { "highbellfrequency", knobAt (426, 134),         10, { "KnobHighBellFreq", KnobLook::Body::fluted,  true,  0.04f, 1,               false, { 391, 230, 50, 20 }, false }, false },
+    { "highbellgain",      knobAt (426, 278),         11, { "KnobHighBellGain", KnobLook::Body::fluted,  false, 0.0f,  0,               true,  { 387, 355, 50, 20 }, false }, false },
+    { "highbellbandwith",  knobAt (426, 415),         12, { "KnobHighBellQ",    KnobLook::Body::disc,    false, 0.0f,  0,               false, { 390, 460, 50, 20 }, false }, false },
+    { "lowpasscutoff",     knobAt (582, 134),         14, { "KnobLowPass",      KnobLook::Body::fluted,  true,  0.02f, 5,               false, { 550, 230, 50, 25 }, true }, false },
+    { "highpasscutoff",    knobAt (582, 278),         15, { "KnobHiPass",       KnobLook::Body::fluted,  true,  0.02f, 0,               false, { 545, 357, 50, 20 }, false }, false },
+    { "tiltgain",          knobAt (582, 415),         16, { "KnobTone",         KnobLook::Body::disc,    true,  0.05f, 0,               true,  { 542, 460, 50, 20 }, true }, false },
+    { "lowbellBypass",     { 62, 490, 34, 34 },       5,  {}, false },
+    { "midbellBypass",     { 226, 490, 34, 34 },      9,  {}, false },
+    { "highbellBypass",    { 388, 490, 34, 34 },      13, {}, false },
+    { "toneBypass",        { 546, 490, 34, 34 },      17, {}, false },
+    { "gainstageOn",       { 521, 81, 22, 22 },       1,  {}, true },
 } };
 
-template <typename Place, size_t count>
-const Place* placeFor (const std::array<Place, count>& places, juce::StringRef id)
+constexpr bool isKnob (const Control& c) noexcept { return c.knob.name != nullptr; }
+
+// The row for `id`, or null.
+inline const Control* controlFor (juce::StringRef id)
 {
-    for (const auto& place : places)
-        if (id == juce::StringRef (place.id))
-            return &place;
+    for (const auto& control : controls)
+        if (id == juce::StringRef (control.id))
+            return &control;
     return nullptr;
 }
 

@@ -55,32 +55,39 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
     setWantsKeyboardFocus (true); // a click on the plate gives the editor the keys, for Tab
     setTitle ("Corvane Kestrum");
 
-    for (const auto& look : knobLooks)
-        if (auto* parameter = processor.parameters.continuous (look.id))
-            if (auto knob = makeFaceplateKnob (*parameter))
-                knobs.push_back (std::move (knob));
-    jassert (knobs.size() == knobLooks.size());
-
-    for (auto& knobPointer : knobs)
+    // Every control from its row of the faceplate's table: a knob for a
+    // continuous parameter, the processor's lit button for a switch.
+    const auto switches = processor.litButtonSwitches();
+    for (const auto& control : layout::controls)
     {
-        auto& knob = *knobPointer;
-        const auto* found = layout::placeFor (layout::knobPlaces, knob.targetParameter->getParameterID());
-        jassert (found != nullptr);
-        const auto& place = found != nullptr ? *found : layout::knobPlaces[0];
-        knob.setTopLeftPosition (place.x, place.y);
-        faceplate.addAndMakeVisible (knob);
-        knob.valueLabel.setBounds (place.readout.x, place.readout.y, place.readout.width, place.readout.height);
-        faceplate.addAndMakeVisible (knob.valueLabel);
-        if (place.centredReadout)
-            knob.valueLabel.setJustificationType (juce::Justification::centred);
-    }
+        if (layout::isKnob (control))
+        {
+            auto* parameter = processor.parameters.continuous (control.id);
+            auto knob = parameter != nullptr ? makeFaceplateKnob (*parameter) : nullptr;
+            jassert (knob != nullptr);
+            if (knob == nullptr)
+                continue;
+            knob->setTopLeftPosition (control.bounds.x, control.bounds.y);
+            knob->setExplicitFocusOrder (control.focusOrder);
+            faceplate.addAndMakeVisible (*knob);
+            const auto& readout = control.knob.readout;
+            knob->valueLabel.setBounds (readout.x, readout.y, readout.width, readout.height);
+            faceplate.addAndMakeVisible (knob->valueLabel);
+            if (control.knob.centredReadout)
+                knob->valueLabel.setJustificationType (juce::Justification::centred);
+            knobs.push_back (std::move (knob));
+            continue;
+        }
 
-    for (const auto& [button, toggle] : processor.litButtonSwitches())
-    {
-        const auto* place = layout::placeFor (layout::buttonBounds, toggle->getParameterID());
-        jassert (place != nullptr);
-        if (place != nullptr)
-            button->setTopLeftPosition (place->x, place->y);
+        const auto found = std::find_if (switches.begin(), switches.end(),
+                                         [&control] (const auto& s) { return s.second->getParameterID() == control.id; });
+        jassert (found != switches.end());
+        if (found == switches.end())
+            continue;
+        auto* button = found->first;
+        auto* toggle = found->second;
+        button->setTopLeftPosition (control.bounds.x, control.bounds.y);
+        button->setExplicitFocusOrder (control.focusOrder);
         button->removeListener (&processor); // never registered twice
         button->addListener (&processor);
         button->setTitle (toggle->getName (64));
@@ -88,19 +95,8 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
             lit->setSwitch (toggle);
         faceplate.addAndMakeVisible (*button);
     }
+    jassert (knobs.size() == continuousParameters.size());
     processor.updateButtonLights();
-
-    // Tab walks the faceplate as it reads: the gain stage at the top, then
-    // each column from top to bottom, its bypass button last.
-    int order = 0;
-    processor.gainStageLED.setExplicitFocusOrder (++order);
-    juce::Button* columnButtons[] = { &processor.lowBellLED, &processor.midBellLED, &processor.highBellLED, &processor.toneLED };
-    for (size_t column = 0; column < 4; ++column)
-    {
-        for (size_t row = 0; row < 3 && 3 * column + row < knobs.size(); ++row)
-            knobs[3 * column + row]->setExplicitFocusOrder (++order);
-        columnButtons[column]->setExplicitFocusOrder (++order);
-    }
 
     faceplate.addAndMakeVisible (processor.versionLabel);
     // The project's version as the modules announce it (major.minor: "1.0").

@@ -2,6 +2,7 @@
 
 #include "StateRecord.h"
 
+#include "editor/FaceplateLayout.h"
 #include "editor/KestrumEditor.h"
 
 namespace kestrum
@@ -122,13 +123,14 @@ void GainProcessor::buttonClicked (juce::Button* button)
     updateButtonLights();
 }
 
+// Each light as the faceplate's table says: the gain stage's lit when on,
+// a bypass button's while its stage plays.
 void GainProcessor::updateButtonLights()
 {
-    lowBellLED.setLit (! parameters.lowBellBypass->get());
-    midBellLED.setLit (! parameters.midBellBypass->get());
-    highBellLED.setLit (! parameters.highBellBypass->get());
-    toneLED.setLit (! parameters.toneBypass->get());
-    gainStageLED.setLit (parameters.gainStageOn->get());
+    for (const auto& [button, parameter] : litButtonSwitches())
+        if (auto* lit = dynamic_cast<LitButton*> (button))
+            if (const auto* control = layout::controlFor (parameter->getParameterID()))
+                lit->setLit (parameter->get() == control->litWhenOn);
 }
 
 } // namespace kestrum

@@ -207,7 +207,6 @@ namespace
     void drawLayout (juce::Graphics& g)
     {
         const float columns[] = { 155.0f, 318.0f, 486.0f, 642.0f };
-        const float rows[] = { 194.0f, 338.0f, 475.0f };
 
         // The light caption strip across the top.
         const juce::Rectangle<float> strip (66.0f, 117.0f, 664.0f, 20.0f);
@@ -229,15 +228,21 @@ namespace
             drawCaptionPlate (g, { columns[c] - 32.0f, 399.0f, 64.0f, 18.0f }, qCaptions[c], c == 3 ? red : dark);
         }
 
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                drawWell (g, { columns[c], rows[r] }, r < 2 ? juce::Colour (0xff0e0d0d) : juce::Colour (0xff4a1210));
+        // A well under each knob, red under the brown discs.
+        for (const auto& control : layout::controls)
+            if (layout::isKnob (control))
+                drawWell (g,
+                          { static_cast<float> (control.bounds.x + control.bounds.width / 2),
+                            static_cast<float> (control.bounds.y + control.bounds.height / 2) },
+                          control.knob.body == layout::KnobLook::Body::disc ? juce::Colour (0xff4a1210) : juce::Colour (0xff0e0d0d));
 
-        for (const auto& place : layout::knobPlaces)
-            drawValueWindow (g, place.readout);
-
-        for (const auto& button : layout::buttonBounds)
-            drawButtonDisc (g, button);
+        for (const auto& control : layout::controls)
+        {
+            if (layout::isKnob (control))
+                drawValueWindow (g, control.knob.readout);
+            else
+                drawButtonDisc (g, control.bounds);
+        }
 
         drawEngraved (g, "-15", { 543.0f, 98.0f, 30.0f, 14.0f }, captionFont (10.0f));
         drawEngraved (g, "LO", { 586.0f, 528.0f, 24.0f, 14.0f }, captionFont (9.5f));
