@@ -10,6 +10,11 @@
 set(KESTRUM_SOURCES
     dsp/BellFilter.cpp
     dsp/BiquadSection.cpp
+    dsp/ChainDesign.cpp
+    dsp/ChainGainStage.cpp
+    dsp/ChainLanes.cpp
+    dsp/ChainRecovery.cpp
+    dsp/ChainSleep.cpp
     dsp/HalfBandDesign.cpp
     dsp/HighPassFilter.cpp
     dsp/LowPassFilter.cpp

@@ -1,3 +1,9 @@
+// The chain's block: preparing, the pieces a block runs in, the switches and
+// the gain stage followed at its start, sleep and the host's bypass.
+// Elsewhere: the designs (ChainDesign.cpp), the gain stage's ramps
+// (ChainGainStage.cpp), the lanes the loops run on (ChainLanes.cpp), the
+// recovery from non-finite state (ChainRecovery.cpp) and when it may sleep
+// (ChainSleep.cpp).
 #include "ProcessingChain.h"
 #include "SampleGuards.h"
 
@@ -20,21 +26,7 @@ namespace
                 block.getChannelPointer (ch)[i] *= gain;
         }
     }
-
-    // Every value a filter design reads (a NaN never equals itself, so a
-    // NaN setting is designed again each block, as it would be anyway).
-    bool sameFilterValues (const ChainSettings& a, const ChainSettings& b) noexcept
-    {
-        for (size_t i = 0; i < a.bells.size(); ++i)
-            if (a.bells[i].frequency != b.bells[i].frequency || a.bells[i].gainDb != b.bells[i].gainDb
-                || a.bells[i].bandwidth != b.bells[i].bandwidth)
-                return false;
-        return a.highPassCutoff == b.highPassCutoff && a.lowPassCutoff == b.lowPassCutoff && a.tiltDb == b.tiltDb;
-    }
 } // namespace
-
-double ProcessingChain::inputGainTarget() noexcept { return static_cast<double> (std::pow (10.0f, -0.75f)); }
-double ProcessingChain::outputGainTarget() noexcept { return static_cast<double> (std::pow (10.0f, 0.625f)); }
 
 int ProcessingChain::prepare (double hostSampleRate, int maximumBlockSize, int numChannels, bool gainStageOn)
 {
@@ -75,57 +67,6 @@ int ProcessingChain::prepare (double hostSampleRate, int maximumBlockSize, int n
     return latency;
 }
 
-void ProcessingChain::resetSmoothers() noexcept
-{
-    inputGainSmoother.reset (static_cast<double> (oversampledRate), static_cast<double> (inputGainRampSeconds));
-    outputGainSmoother.reset (static_cast<double> (oversampledRate), static_cast<double> (outputGainRampSeconds));
-}
-
-// The audio thread follows the switch itself, whoever changed it (a click,
-// automation, a loaded state). On, the input gain falls over its short ramp
-// and the output gain rises over its long one; off, both return to unity
-// together over the long ramp, so the level moves once, smoothly, and the
-// saturators never see a step. A ramp in progress turns round from where it
-// stands.
-void ProcessingChain::followGainStage (bool on) noexcept
-{
-    if (on == gainStageApplied)
-        return;
-    const auto rate = static_cast<double> (oversampledRate);
-    auto head = [rate] (auto& smoother, double target, float seconds) {
-        if (! smoother.isSmoothing())
-            smoother.reset (rate, static_cast<double> (seconds));
-        smoother.setTargetValue (target);
-    };
-    head (inputGainSmoother, on ? inputGainTarget() : 1.0, on ? inputGainRampSeconds : outputGainRampSeconds);
-    head (outputGainSmoother, on ? outputGainTarget() : 1.0, outputGainRampSeconds);
-    gainStageApplied = on;
-}
-
-bool ProcessingChain::gainsInMotion() const noexcept
-{
-    return inputGainSmoother.isSmoothing() || outputGainSmoother.isSmoothing();
-}
-
-void ProcessingChain::designFilters (const ChainSettings& settings) noexcept
-{
-    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
-    for (size_t i = 0; i < settings.bells.size(); ++i)
-    {
-        const auto& band = settings.bells[i];
-        bells[i]->frequency = static_cast<double> (band.frequency);
-        bells[i]->q = band.bandwidth <= 0.0f ? 0.0001 : static_cast<double> (band.bandwidth);
-        bells[i]->gainDb = static_cast<double> (band.gainDb);
-        bells[i]->updateCoefficients();
-    }
-
-    highPass.cutoff = static_cast<double> (settings.highPassCutoff);
-    highPass.updateCoefficients();
-    lowPass.cutoff = settings.lowPassCutoff;
-    lowPass.updateCoefficients();
-    tiltEq.setTilt (static_cast<double> (settings.tiltDb));
-}
-
 // Every stage runs whatever its switch says (one switched out passes its
 // input on), so each pair's switches advance alike and the last pair's are
 // the chain's.
@@ -159,134 +100,6 @@ void ProcessingChain::processPiece (Block block) noexcept
     }
 }
 
-namespace
-{
-    void copyIn (SectionLanes& to, int lane, const BiquadSection& from) noexcept
-    {
-        to.b0.lane[lane] = from.b0;
-        to.b1.lane[lane] = from.b1;
-        to.b2.lane[lane] = from.b2;
-        to.a1.lane[lane] = from.a1;
-        to.a2.lane[lane] = from.a2;
-        to.x1.lane[lane] = from.x1;
-        to.x2.lane[lane] = from.x2;
-        to.y1.lane[lane] = from.y1;
-        to.y2.lane[lane] = from.y2;
-    }
-
-    void copyOut (const SectionLanes& from, int lane, BiquadSection& to) noexcept
-    {
-        to.x1 = from.x1.lane[lane];
-        to.x2 = from.x2.lane[lane];
-        to.y1 = from.y1.lane[lane];
-        to.y2 = from.y2.lane[lane];
-    }
-
-    void copyIn (SaturatorLanes& to, int lane, const Saturator& from) noexcept
-    {
-        to.drive.lane[lane] = from.drive;
-        to.driveTarget.lane[lane] = from.driveTarget;
-        to.driveSmoothing.lane[lane] = from.driveSmoothing;
-        to.outputScale.lane[lane] = from.outputScale;
-        to.kneeA.lane[lane] = from.kneeA;
-        to.kneeB.lane[lane] = from.kneeB;
-        to.transientAmount.lane[lane] = from.transientAmount;
-        to.envelope.lane[lane] = from.envelope;
-        to.previousMagnitude.lane[lane] = from.previousMagnitude;
-        to.rampPosition[lane] = from.rampPosition;
-        to.rampLength[lane] = from.rampLength;
-        to.rampActive[lane] = from.rampActive;
-    }
-
-    void copyOut (const SaturatorLanes& from, int lane, Saturator& to) noexcept
-    {
-        to.drive = from.drive.lane[lane];
-        to.envelope = from.envelope.lane[lane];
-        to.previousMagnitude = from.previousMagnitude.lane[lane];
-        to.rampPosition = from.rampPosition[lane];
-        to.rampActive = from.rampActive[lane];
-    }
-} // namespace
-
-// A lane without a channel (the partner of a mono or odd last channel)
-// runs identity sections and a fresh saturator on silence.
-void ProcessingChain::loadLanes (int pair) noexcept
-{
-    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
-    const BiquadSection identity;
-    const Saturator fresh = [] {
-        Saturator settled;
-        settled.rampActive = false;
-        return settled;
-    }();
-    for (int lane = 0; lane < 2; ++lane)
-    {
-        const auto channel = static_cast<size_t> (2 * pair + lane);
-        const bool exists = channel < static_cast<size_t> (preparedChannels);
-        for (int b = 0; b < 3; ++b)
-        {
-            copyIn (lanes.bells[b], lane, exists ? bells[b]->state.sections[channel] : identity);
-            copyIn (lanes.bellSaturators[b], lane, exists ? bells[b]->state.saturators[channel] : fresh);
-        }
-        copyIn (lanes.highPass, lane, exists ? highPass.sections[channel] : identity);
-        copyIn (lanes.lowPass, lane, exists ? lowPass.state.sections[channel] : identity);
-        copyIn (lanes.lowPassSaturator, lane, exists ? lowPass.state.saturators[channel] : fresh);
-        copyIn (lanes.lowShelf, lane, exists ? tiltEq.lowSections[channel] : identity);
-        copyIn (lanes.highShelf, lane, exists ? tiltEq.highSections[channel] : identity);
-        if (! exists && lane == 1)
-        {
-            // The drive does not depend on the signal: the silent partner
-            // takes the channel's, so the pair's drives settle together and
-            // the loops for settled saturators can run.
-            for (auto* saturator : { &lanes.bellSaturators[0], &lanes.bellSaturators[1], &lanes.bellSaturators[2], &lanes.lowPassSaturator })
-                saturator->drive.lane[1] = saturator->drive.lane[0];
-        }
-    }
-    std::copy (std::begin (switches), std::end (switches), std::begin (lanes.switches));
-}
-
-void ProcessingChain::storeLanes (int pair) noexcept
-{
-    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
-    for (int lane = 0; lane < 2; ++lane)
-    {
-        const auto channel = static_cast<size_t> (2 * pair + lane);
-        if (channel >= static_cast<size_t> (preparedChannels))
-            continue;
-        for (int b = 0; b < 3; ++b)
-        {
-            copyOut (lanes.bells[b], lane, bells[b]->state.sections[channel]);
-            copyOut (lanes.bellSaturators[b], lane, bells[b]->state.saturators[channel]);
-        }
-        copyOut (lanes.highPass, lane, highPass.sections[channel]);
-        copyOut (lanes.lowPass, lane, lowPass.state.sections[channel]);
-        copyOut (lanes.lowPassSaturator, lane, lowPass.state.saturators[channel]);
-        copyOut (lanes.lowShelf, lane, tiltEq.lowSections[channel]);
-        copyOut (lanes.highShelf, lane, tiltEq.highSections[channel]);
-    }
-}
-
-bool ProcessingChain::hasFiniteFilterState (int channel) const noexcept
-{
-    return lowBell.hasFiniteState (channel) && midBell.hasFiniteState (channel) && highBell.hasFiniteState (channel)
-        && highPass.hasFiniteState (channel) && lowPass.hasFiniteState (channel) && tiltEq.hasFiniteState (channel);
-}
-
-// One NaN or infinite sample would otherwise live in the recursive state for
-// ever (the filters, and the oversampler's histories and allpass) and
-// silence the channel until the host prepares again. Forgetting the
-// channel's signal state lets it recover as soon as its input is finite
-// again; the other channels carry on undisturbed.
-void ProcessingChain::clearSignalState (int channel) noexcept
-{
-    oversampler.resetChannel (channel);
-    lowBell.clearSignalState (channel);
-    midBell.clearSignalState (channel);
-    highBell.clearSignalState (channel);
-    highPass.clearSignalState (channel);
-    lowPass.clearSignalState (channel);
-    tiltEq.clearSignalState (channel);
-}
 
 // Runs the chain over a block of any length in pieces of at most the
 // prepared size; the bypass delay hears every piece first.
@@ -310,14 +123,7 @@ int ProcessingChain::beginBlock (int numChannels, int numSamples, const ChainSet
 {
     if (! isPrepared() || numSamples <= 0)
         return 0;
-    // The designs depend on nothing else, so the same values give the same
-    // coefficients: most blocks keep the ones they have.
-    if (! designed || ! sameFilterValues (settings, designedFor))
-    {
-        designFilters (settings);
-        designedFor = settings;
-        designed = true;
-    }
+    designIfChanged (settings);
     followGainStage (settings.gainStageOn);
 
     const bool on[4] { ! settings.bells[0].bypassed, ! settings.bells[1].bypassed, ! settings.bells[2].bypassed,
@@ -337,33 +143,6 @@ int ProcessingChain::beginBlock (int numChannels, int numSamples, const ChainSet
     switchesPlaced = true;
 
     return juce::jmin (numChannels, preparedChannels);
-}
-
-// Silence that meets a chain with nothing left ringing and nothing in motion
-// (switch fades, gain ramps, saturator fade-ins and drives) would come out as
-// exact zeros: the piece is left as it is. Whatever the chain still holds
-// below the silence floor is cleared on the way in, so waking from sleep is
-// waking from exact zeros.
-bool ProcessingChain::mayFallAsleep() noexcept
-{
-    const bool switchFading = std::any_of (std::begin (switches), std::end (switches), [] (const SwitchFade& s) { return s.fading(); });
-    if (switchFading || hostSwitch.fading() || gainsInMotion())
-        return false;
-    if (asleep) // nothing has run since everything was cleared and settled
-        return true;
-
-    for (int pair = 0; pair < oversampler.numPairs(); ++pair)
-    {
-        loadLanes (pair);
-        if (! oversampler.loops().settled (lanes) || signalLevel (lanes) > silenceFloor)
-            return false;
-    }
-    if (oversampler.signalLevel() > silenceFloor || bypassDelay.signalLevel() != 0.0)
-        return false;
-
-    for (int channel = 0; channel < preparedChannels; ++channel)
-        clearSignalState (channel);
-    return true;
 }
 
 template <typename Sample>

@@ -92,6 +92,7 @@ private:
     template <typename Sample>
     void runPiece (juce::dsp::AudioBlock<Sample> piece, int channels) noexcept;
     int beginBlock (int numChannels, int numSamples, const ChainSettings& settings, bool hostBypassed) noexcept;
+    void designIfChanged (const ChainSettings& settings) noexcept;
     void processPiece (juce::dsp::AudioBlock<double> block) noexcept;
     bool mayFallAsleep() noexcept;
     bool gainsInMotion() const noexcept;
