@@ -62,7 +62,7 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
     {
         if (layout::isKnob (control))
         {
-            auto* parameter = processor.parameters.continuous (control.id);
+            auto* parameter = processor.parameters.continuousInTableOrder[control.parameter.index];
             auto knob = parameter != nullptr ? makeFaceplateKnob (*parameter) : nullptr;
             jassert (knob != nullptr);
             if (knob == nullptr)
@@ -79,13 +79,12 @@ KestrumEditor::KestrumEditor (GainProcessor& processor)
             continue;
         }
 
-        const auto found = std::find_if (switches.begin(), switches.end(),
-                                         [&control] (const auto& s) { return s.second->getParameterID() == control.id; });
+        auto* toggle = processor.parameters.switchesInTableOrder[control.parameter.index];
+        const auto found = std::find_if (switches.begin(), switches.end(), [toggle] (const auto& s) { return s.second == toggle; });
         jassert (found != switches.end());
         if (found == switches.end())
             continue;
         auto* button = found->first;
-        auto* toggle = found->second;
         button->setTopLeftPosition (control.bounds.x, control.bounds.y);
         button->setExplicitFocusOrder (control.focusOrder);
         button->removeListener (&processor); // never registered twice

@@ -4,6 +4,18 @@
 
 namespace kestrum
 {
+namespace
+{
+    // The parameter whose row feeds `setting`.
+    template <class Parameter, size_t count, class Row, class Setting>
+    Parameter* feeding (const std::array<Parameter*, count>& parameters, const std::array<Row, count>& rows, Setting setting) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (rows[i].setting == setting)
+                return parameters[i];
+        return nullptr;
+    }
+} // namespace
 
 ParameterSet ParameterSet::createAndRegister (juce::AudioProcessor& processor)
 {
@@ -24,25 +36,33 @@ ParameterSet ParameterSet::createAndRegister (juce::AudioProcessor& processor)
         set.switchesInTableOrder[i] = parameter;
     }
 
-    // Each field by its id, never by its place in the table: reordering the
-    // table can then change only the host order, never what a field means.
-    set.lowBellFrequency = set.continuous ("lowbellfrequency");
-    set.lowBellGain = set.continuous ("lowbellgain");
-    set.lowBellBandwidth = set.continuous ("lowbellbandwith");
-    set.midBellFrequency = set.continuous ("midbellfrequency");
-    set.midBellGain = set.continuous ("midbellgain");
-    set.midBellBandwidth = set.continuous ("midbellbandwith");
-    set.highBellFrequency = set.continuous ("highbellfrequency");
-    set.highBellGain = set.continuous ("highbellgain");
-    set.highBellBandwidth = set.continuous ("highbellbandwith");
-    set.highPassCutoff = set.continuous ("highpasscutoff");
-    set.lowPassCutoff = set.continuous ("lowpasscutoff");
-    set.tiltGain = set.continuous ("tiltgain");
-    set.lowBellBypass = set.toggle ("lowbellBypass");
-    set.midBellBypass = set.toggle ("midbellBypass");
-    set.highBellBypass = set.toggle ("highbellBypass");
-    set.toneBypass = set.toggle ("toneBypass");
-    set.gainStageOn = set.toggle ("gainstageOn");
+    // Each field by the block setting its parameter feeds, never by its
+    // place in the table or a second copy of its id: reordering the table
+    // can then change only the host order, never what a field means.
+    namespace fields = parameter_fields;
+    const auto continuous = [&set] (float& (*setting) (ChainSettings&) noexcept) {
+        return feeding (set.continuousInTableOrder, continuousParameters, setting);
+    };
+    const auto toggle = [&set] (bool& (*setting) (ChainSettings&) noexcept) {
+        return feeding (set.switchesInTableOrder, switchParameters, setting);
+    };
+    set.lowBellFrequency = continuous (fields::bellFrequency<0>);
+    set.lowBellGain = continuous (fields::bellGain<0>);
+    set.lowBellBandwidth = continuous (fields::bellBandwidth<0>);
+    set.midBellFrequency = continuous (fields::bellFrequency<1>);
+    set.midBellGain = continuous (fields::bellGain<1>);
+    set.midBellBandwidth = continuous (fields::bellBandwidth<1>);
+    set.highBellFrequency = continuous (fields::bellFrequency<2>);
+    set.highBellGain = continuous (fields::bellGain<2>);
+    set.highBellBandwidth = continuous (fields::bellBandwidth<2>);
+    set.highPassCutoff = continuous (fields::highPassCutoff);
+    set.lowPassCutoff = continuous (fields::lowPassCutoff);
+    set.tiltGain = continuous (fields::tilt);
+    set.lowBellBypass = toggle (fields::bellBypassed<0>);
+    set.midBellBypass = toggle (fields::bellBypassed<1>);
+    set.highBellBypass = toggle (fields::bellBypassed<2>);
+    set.toneBypass = toggle (fields::toneBypassed);
+    set.gainStageOn = toggle (fields::gainStageOn);
     for (const auto* bound : { set.lowBellFrequency, set.lowBellGain, set.lowBellBandwidth, set.midBellFrequency, set.midBellGain,
                                set.midBellBandwidth, set.highBellFrequency, set.highBellGain, set.highBellBandwidth,
                                set.highPassCutoff, set.lowPassCutoff, set.tiltGain })

@@ -37,7 +37,7 @@ struct ParameterSet
     juce::AudioParameterBool* gainStageOn = nullptr;
 
     // Creates the seventeen parameters from the table, registers them in its
-    // order (the host's) and binds each field to the parameter with its id.
+    // order (the host's) and binds each field to the parameter whose block setting it names.
     static ParameterSet createAndRegister (juce::AudioProcessor& processor);
 
     // The parameter that carries `id`, or null.
