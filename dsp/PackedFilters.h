@@ -64,7 +64,7 @@ namespace
         { [] (FilterLanes& l) noexcept -> SectionLanes& { return l.highShelf; }, noSaturator },
     };
     constexpr int numUnits = static_cast<int> (std::size (chainUnits));
-    constexpr bool hasSaturator[numUnits] { true, true, true, false, true, false, false };
+    constexpr bool hasSaturator (int unit) noexcept { return chainUnits[unit].saturator != noSaturator; }
 
     // Which unit sits in each slot of each register (-1: a spare slot, which
     // runs a copy of the register's first unit and is thrown away). A
@@ -118,7 +118,7 @@ namespace
             if (Layout::units[r][0] < 0)
                 return false;
             for (int s = 0; s < slots; ++s)
-                if (Layout::units[r][s] >= 0 && hasSaturator[Layout::units[r][s]] != hasSaturator[Layout::units[r][0]])
+                if (Layout::units[r][s] >= 0 && hasSaturator (Layout::units[r][s]) != hasSaturator (Layout::units[r][0]))
                     return false;
         }
         return true;
@@ -244,7 +244,7 @@ namespace
             RegisterLanes (FilterLanes& lanes, int reg) noexcept
                 : spareSection (chainUnits[Layout::units[reg][0]].section (lanes))
             {
-                const bool saturated = hasSaturator[Layout::units[reg][0]];
+                const bool saturated = hasSaturator (Layout::units[reg][0]);
                 if (saturated)
                     spareSaturator = *chainUnits[Layout::units[reg][0]].saturator (lanes);
                 for (int s = 0; s < slots; ++s)
@@ -342,35 +342,67 @@ namespace
         // made them (the last unit's go straight to the block).
         using Carried = Frame[numUnits - 1][skew];
 
+        // Every unit on two lanes, from the same table, for the steps where
+        // some units have no sample.
+        struct TwoLaneUnits
+        {
+            using Section = typename TwoLaneLoops::Section;
+            using Saturator = typename TwoLaneLoops::Saturator;
+
+            SaturatorLanes blank; // what the units with no saturator are handed
+            std::array<Section, numUnits> sections;
+            std::array<Saturator, numUnits> saturators;
+
+            template <size_t... u>
+            TwoLaneUnits (FilterLanes& lanes, std::index_sequence<u...>) noexcept
+                : sections { Section (chainUnits[u].section (lanes))... },
+                  saturators { Saturator (hasSaturator (u) ? *chainUnits[u].saturator (lanes) : blank)... }
+            {
+            }
+
+            Frame process (int unit, const Frame& x) noexcept
+            {
+                const size_t u = static_cast<size_t> (unit);
+                return sections[u].process (hasSaturator (unit) ? saturators[u].template process<false> (x) : x);
+            }
+
+            void store (FilterLanes& lanes) const noexcept
+            {
+#pragma GCC unroll 8
+                for (int unit = 0; unit < numUnits; ++unit)
+                {
+                    sections[static_cast<size_t> (unit)].storeHistory (chainUnits[unit].section (lanes));
+                    if (hasSaturator (unit))
+                        saturators[static_cast<size_t> (unit)].storeState();
+                }
+            }
+        };
+
         // Steps where some units have no sample run unit by unit on two
-        // lanes: unit k runs only if sample i - skew k lies in the block.
+        // lanes: unit k runs only if sample i - skew k lies in the block,
+        // the later units first, so that each takes what the one before it
+        // left `skew` steps ago.
         static void partialSteps (FilterLanes& lanes, double* frames, int count, int from, int to, Carried& carried) noexcept
         {
-            typename TwoLaneLoops::Stages stages (lanes);
-            auto& st = stages.all;
-
+            TwoLaneUnits units (lanes, std::make_index_sequence<numUnits> {});
             for (int i = from; i < to; ++i)
             {
                 const int slot = i % skew;
-                auto has = [&] (int unit) { return i - skew * unit >= 0 && i - skew * unit < count; };
-                auto& c = carried;
-                if (has (6))
-                    TwoLaneLoops::store (frames + 2 * (i - depth), st.highShelf.process (c[5][slot]));
-                if (has (5))
-                    c[5][slot] = st.lowShelf.process (c[4][slot]);
-                if (has (4))
-                    c[4][slot] = st.lowPass.process (st.lowPassSaturator.template process<false> (c[3][slot]));
-                if (has (3))
-                    c[3][slot] = st.highPass.process (c[2][slot]);
-                if (has (2))
-                    c[2][slot] = st.bell2.process (st.saturator2.template process<false> (c[1][slot]));
-                if (has (1))
-                    c[1][slot] = st.bell1.process (st.saturator1.template process<false> (c[0][slot]));
-                if (has (0))
-                    c[0][slot] = st.bell0.process (st.saturator0.template process<false> (TwoLaneLoops::load (frames + 2 * i)));
+#pragma GCC unroll 8
+                for (int unit = numUnits - 1; unit >= 0; --unit)
+                {
+                    const int sample = i - skew * unit;
+                    if (sample < 0 || sample >= count)
+                        continue;
+                    const Frame in = unit == 0 ? TwoLaneLoops::load (frames + 2 * i) : carried[unit - 1][slot];
+                    const Frame out = units.process (unit, in);
+                    if (unit == numUnits - 1)
+                        TwoLaneLoops::store (frames + 2 * sample, out);
+                    else
+                        carried[unit][slot] = out;
+                }
             }
-
-            stages.store (lanes);
+            units.store (lanes);
         }
 
         // A register of carried outputs and back (the last unit's and the
@@ -425,7 +457,7 @@ namespace
             [[gnu::always_inline]] W stepRegister (const double* input, const W (&before)[registers]) noexcept
             {
                 const W in = Route::template gather<static_cast<int> (k)> (before, input);
-                if constexpr (hasSaturator[Layout::units[k][0]])
+                if constexpr (hasSaturator (Layout::units[k][0]))
                     return sections[k].template process<track> (saturators[k].shape (in));
                 else
                     return sections[k].template process<track> (in);
@@ -455,7 +487,7 @@ namespace
             void store() noexcept
             {
                 (sections[r].storeHistory (lanes[r]), ...);
-                ((hasSaturator[Layout::units[r][0]] ? saturators[r].storeState (lanes[r]) : void()), ...);
+                ((hasSaturator (Layout::units[r][0]) ? saturators[r].storeState (lanes[r]) : void()), ...);
             }
 
             // The outputs in flight, from the carried ones and back.
