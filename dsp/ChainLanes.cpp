@@ -51,11 +51,37 @@ namespace
     }
 } // namespace
 
+// Where the chain's filters keep each stage's sections and saturators, one
+// per channel.
+std::vector<BiquadSection>& ProcessingChain::sectionsOf (int stage) noexcept
+{
+    switch (stage)
+    {
+        case stages::lowBell: return lowBell.state.sections;
+        case stages::midBell: return midBell.state.sections;
+        case stages::highBell: return highBell.state.sections;
+        case stages::highPass: return highPass.sections;
+        case stages::lowPass: return lowPass.state.sections;
+        case stages::lowShelf: return tiltEq.lowSections;
+        default: return tiltEq.highSections;
+    }
+}
+
+std::vector<Saturator>& ProcessingChain::saturatorsOf (int stage) noexcept
+{
+    switch (stage)
+    {
+        case stages::lowBell: return lowBell.state.saturators;
+        case stages::midBell: return midBell.state.saturators;
+        case stages::highBell: return highBell.state.saturators;
+        default: return lowPass.state.saturators;
+    }
+}
+
 // A lane without a channel (the partner of a mono or odd last channel)
 // runs identity sections and a fresh saturator on silence.
 void ProcessingChain::loadLanes (int pair) noexcept
 {
-    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
     const BiquadSection identity;
     const Saturator fresh = [] {
         Saturator settled;
@@ -66,23 +92,17 @@ void ProcessingChain::loadLanes (int pair) noexcept
     {
         const auto channel = static_cast<size_t> (2 * pair + lane);
         const bool exists = channel < static_cast<size_t> (preparedChannels);
-        for (int b = 0; b < 3; ++b)
+        for (int stage = 0; stage < stages::count; ++stage)
         {
-            copyIn (lanes.bells[b], lane, exists ? bells[b]->state.sections[channel] : identity);
-            copyIn (lanes.bellSaturators[b], lane, exists ? bells[b]->state.saturators[channel] : fresh);
-        }
-        copyIn (lanes.highPass, lane, exists ? highPass.sections[channel] : identity);
-        copyIn (lanes.lowPass, lane, exists ? lowPass.state.sections[channel] : identity);
-        copyIn (lanes.lowPassSaturator, lane, exists ? lowPass.state.saturators[channel] : fresh);
-        copyIn (lanes.lowShelf, lane, exists ? tiltEq.lowSections[channel] : identity);
-        copyIn (lanes.highShelf, lane, exists ? tiltEq.highSections[channel] : identity);
-        if (! exists && lane == 1)
-        {
-            // The drive does not depend on the signal: the silent partner
+            copyIn (lanes.sections[stage], lane, exists ? sectionsOf (stage)[channel] : identity);
+            if (! stageSaturates[stage])
+                continue;
+            copyIn (lanes.saturators[stage], lane, exists ? saturatorsOf (stage)[channel] : fresh);
+            // The drive does not depend on the signal: a silent partner
             // takes the channel's, so the pair's drives settle together and
             // the loops for settled saturators can run.
-            for (auto* saturator : { &lanes.bellSaturators[0], &lanes.bellSaturators[1], &lanes.bellSaturators[2], &lanes.lowPassSaturator })
-                saturator->drive.lane[1] = saturator->drive.lane[0];
+            if (! exists && lane == 1)
+                lanes.saturators[stage].drive.lane[1] = lanes.saturators[stage].drive.lane[0];
         }
     }
     std::copy (std::begin (switches), std::end (switches), std::begin (lanes.switches));
@@ -90,22 +110,17 @@ void ProcessingChain::loadLanes (int pair) noexcept
 
 void ProcessingChain::storeLanes (int pair) noexcept
 {
-    BellFilter* bells[] = { &lowBell, &midBell, &highBell };
     for (int lane = 0; lane < 2; ++lane)
     {
         const auto channel = static_cast<size_t> (2 * pair + lane);
         if (channel >= static_cast<size_t> (preparedChannels))
             continue;
-        for (int b = 0; b < 3; ++b)
+        for (int stage = 0; stage < stages::count; ++stage)
         {
-            copyOut (lanes.bells[b], lane, bells[b]->state.sections[channel]);
-            copyOut (lanes.bellSaturators[b], lane, bells[b]->state.saturators[channel]);
+            copyOut (lanes.sections[stage], lane, sectionsOf (stage)[channel]);
+            if (stageSaturates[stage])
+                copyOut (lanes.saturators[stage], lane, saturatorsOf (stage)[channel]);
         }
-        copyOut (lanes.highPass, lane, highPass.sections[channel]);
-        copyOut (lanes.lowPass, lane, lowPass.state.sections[channel]);
-        copyOut (lanes.lowPassSaturator, lane, lowPass.state.saturators[channel]);
-        copyOut (lanes.lowShelf, lane, tiltEq.lowSections[channel]);
-        copyOut (lanes.highShelf, lane, tiltEq.highSections[channel]);
     }
 }
 

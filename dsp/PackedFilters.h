@@ -5,12 +5,12 @@
 // eight-lane one (AVX-512). Include only from the loop files (see
 // PairKernelLoops.h): everything here has internal linkage.
 //
-// The chain is described once, as its seven units in order (three
+// The chain is described once, as its seven stages in order (three
 // saturated bells, the high-pass, the saturated low-pass, the tilt's low
-// and high shelf) and, per register width, which unit sits in which slot of
-// which register. The packing of the stages' state, the routing of each
-// unit's input from the unit before it and the output are generated from
-// those two tables.
+// and high shelf: ChainStages.h) and, per register width, which stage sits
+// in which slot of which register. The packing of the stages' state, the
+// routing of each stage's input from the stage before it and the output are
+// generated from those two lists.
 //
 // The units are skewed: in step i unit k takes sample i - s k, so every
 // unit's input is an output of s steps ago and the units are independent
@@ -40,31 +40,9 @@ namespace
                                                         &SectionLanes::a1, &SectionLanes::a2, &SectionLanes::x1,
                                                         &SectionLanes::x2, &SectionLanes::y1, &SectionLanes::y2 };
 
-    // One unit of the chain: a section, after a saturator if it has one.
-    struct ChainUnit
-    {
-        SectionLanes& (*section) (FilterLanes&) noexcept;
-        SaturatorLanes* (*saturator) (FilterLanes&) noexcept;
-    };
-
-    template <int band>
-    SectionLanes& bellSection (FilterLanes& l) noexcept { return l.bells[band]; }
-    template <int band>
-    SaturatorLanes* bellSaturator (FilterLanes& l) noexcept { return &l.bellSaturators[band]; }
-    SaturatorLanes* noSaturator (FilterLanes&) noexcept { return nullptr; }
-
-    // The chain in the order a sample passes it.
-    constexpr ChainUnit chainUnits[] {
-        { bellSection<0>, bellSaturator<0> },
-        { bellSection<1>, bellSaturator<1> },
-        { bellSection<2>, bellSaturator<2> },
-        { [] (FilterLanes& l) noexcept -> SectionLanes& { return l.highPass; }, noSaturator },
-        { [] (FilterLanes& l) noexcept -> SectionLanes& { return l.lowPass; }, [] (FilterLanes& l) noexcept { return &l.lowPassSaturator; } },
-        { [] (FilterLanes& l) noexcept -> SectionLanes& { return l.lowShelf; }, noSaturator },
-        { [] (FilterLanes& l) noexcept -> SectionLanes& { return l.highShelf; }, noSaturator },
-    };
-    constexpr int numUnits = static_cast<int> (std::size (chainUnits));
-    constexpr bool hasSaturator (int unit) noexcept { return chainUnits[unit].saturator != noSaturator; }
+    // The chain's units are its stages (ChainStages.h), in order.
+    constexpr int numUnits = stages::count;
+    constexpr bool hasSaturator (int unit) noexcept { return stageSaturates[unit]; }
 
     // Which unit sits in each slot of each register (-1: a spare slot, which
     // runs a copy of the register's first unit and is thrown away). A
@@ -242,17 +220,17 @@ namespace
             SaturatorLanes spareSaturator;
 
             RegisterLanes (FilterLanes& lanes, int reg) noexcept
-                : spareSection (chainUnits[Layout::units[reg][0]].section (lanes))
+                : spareSection (lanes.sections[Layout::units[reg][0]])
             {
                 const bool saturated = hasSaturator (Layout::units[reg][0]);
                 if (saturated)
-                    spareSaturator = *chainUnits[Layout::units[reg][0]].saturator (lanes);
+                    spareSaturator = lanes.saturators[Layout::units[reg][0]];
                 for (int s = 0; s < slots; ++s)
                 {
                     const int unit = Layout::units[reg][s];
                     spare[s] = unit < 0;
-                    sections[s] = spare[s] ? &spareSection : &chainUnits[unit].section (lanes);
-                    saturators[s] = saturated && ! spare[s] ? chainUnits[unit].saturator (lanes) : &spareSaturator;
+                    sections[s] = spare[s] ? &spareSection : &lanes.sections[unit];
+                    saturators[s] = saturated && ! spare[s] ? &lanes.saturators[unit] : &spareSaturator;
                 }
             }
 
@@ -349,14 +327,13 @@ namespace
             using Section = typename TwoLaneLoops::Section;
             using Saturator = typename TwoLaneLoops::Saturator;
 
-            SaturatorLanes blank; // what the units with no saturator are handed
             std::array<Section, numUnits> sections;
             std::array<Saturator, numUnits> saturators;
 
             template <size_t... u>
             TwoLaneUnits (FilterLanes& lanes, std::index_sequence<u...>) noexcept
-                : sections { Section (chainUnits[u].section (lanes))... },
-                  saturators { Saturator (hasSaturator (u) ? *chainUnits[u].saturator (lanes) : blank)... }
+                : sections { Section (lanes.sections[u])... },
+                  saturators { Saturator (lanes.saturators[u])... } // read only where the stage saturates
             {
             }
 
@@ -371,7 +348,7 @@ namespace
 #pragma GCC unroll 8
                 for (int unit = 0; unit < numUnits; ++unit)
                 {
-                    sections[static_cast<size_t> (unit)].storeHistory (chainUnits[unit].section (lanes));
+                    sections[static_cast<size_t> (unit)].storeHistory (lanes.sections[unit]);
                     if (hasSaturator (unit))
                         saturators[static_cast<size_t> (unit)].storeState();
                 }

@@ -227,27 +227,23 @@ namespace
             } all;
 
             explicit Stages (FilterLanes& lanes) noexcept
-                : all { Section (lanes.bells[0]), Section (lanes.bells[1]), Section (lanes.bells[2]),
-                        Saturator (lanes.bellSaturators[0]), Saturator (lanes.bellSaturators[1]), Saturator (lanes.bellSaturators[2]),
-                        Section (lanes.highPass), Section (lanes.lowPass), Section (lanes.lowShelf), Section (lanes.highShelf),
-                        Saturator (lanes.lowPassSaturator) }
+                : all { Section (lanes.sections[stages::lowBell]), Section (lanes.sections[stages::midBell]),
+                        Section (lanes.sections[stages::highBell]), Saturator (lanes.saturators[stages::lowBell]),
+                        Saturator (lanes.saturators[stages::midBell]), Saturator (lanes.saturators[stages::highBell]),
+                        Section (lanes.sections[stages::highPass]), Section (lanes.sections[stages::lowPass]),
+                        Section (lanes.sections[stages::lowShelf]), Section (lanes.sections[stages::highShelf]),
+                        Saturator (lanes.saturators[stages::lowPass]) }
             {
             }
 
             void store (FilterLanes& lanes) const noexcept
             {
-                for (int b = 0; b < 3; ++b)
-                {
-                    const Section* bells[] { &all.bell0, &all.bell1, &all.bell2 };
-                    const Saturator* saturators[] { &all.saturator0, &all.saturator1, &all.saturator2 };
-                    bells[b]->storeHistory (lanes.bells[b]);
-                    saturators[b]->storeState();
-                }
-                all.highPass.storeHistory (lanes.highPass);
-                all.lowPass.storeHistory (lanes.lowPass);
-                all.lowShelf.storeHistory (lanes.lowShelf);
-                all.highShelf.storeHistory (lanes.highShelf);
-                all.lowPassSaturator.storeState();
+                const Section* sections[stages::count] { &all.bell0, &all.bell1, &all.bell2, &all.highPass,
+                                                         &all.lowPass, &all.lowShelf, &all.highShelf };
+                for (int stage = 0; stage < stages::count; ++stage)
+                    sections[stage]->storeHistory (lanes.sections[stage]);
+                for (const auto* saturator : { &all.saturator0, &all.saturator1, &all.saturator2, &all.lowPassSaturator })
+                    saturator->storeState();
             }
         };
 
@@ -367,9 +363,10 @@ namespace
 
         static bool anyRamping (const FilterLanes& lanes) noexcept
         {
-            auto ramping = [] (const SaturatorLanes& s) { return s.rampActive[0] || s.rampActive[1]; };
-            return ramping (lanes.bellSaturators[0]) || ramping (lanes.bellSaturators[1]) || ramping (lanes.bellSaturators[2])
-                || ramping (lanes.lowPassSaturator);
+            for (int stage = 0; stage < stages::count; ++stage)
+                if (stageSaturates[stage] && (lanes.saturators[stage].rampActive[0] || lanes.saturators[stage].rampActive[1]))
+                    return true;
+            return false;
         }
 
         // A drive that its update leaves as it is: from then on it is a
@@ -382,8 +379,10 @@ namespace
                 const Frame step = (Frame (1.0) - load (s.driveSmoothing)) * load (s.driveTarget);
                 return xsimd::all (xsimd::fma (load (s.driveSmoothing), drive, step) == drive);
             };
-            return settled (lanes.bellSaturators[0]) && settled (lanes.bellSaturators[1]) && settled (lanes.bellSaturators[2])
-                && settled (lanes.lowPassSaturator);
+            for (int stage = 0; stage < stages::count; ++stage)
+                if (stageSaturates[stage] && ! settled (lanes.saturators[stage]))
+                    return false;
+            return true;
         }
 
         static bool settled (const FilterLanes& lanes) noexcept { return ! anyRamping (lanes) && drivesAreSettled (lanes); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainStages.h"
 #include "SimdPath.h"
 #include "SwitchFade.h"
 
@@ -37,11 +38,9 @@ struct SaturatorLanes
 // channels, copied in from the filters before a block and back after it.
 struct FilterLanes
 {
-    SectionLanes bells[3]; // low, mid, high
-    SaturatorLanes bellSaturators[3];
-    SectionLanes highPass, lowPass, lowShelf, highShelf;
-    SaturatorLanes lowPassSaturator;
-    SwitchFade switches[4]; // low, mid and high band, tone section
+    SectionLanes sections[stages::count];     // by stage (ChainStages.h)
+    SaturatorLanes saturators[stages::count]; // read only where the stage saturates
+    SwitchFade switches[4];                   // low, mid and high band, tone section
 
     bool anyFading() const noexcept; // defined in baseline code, like SwitchFade's arithmetic
 };
@@ -102,14 +101,12 @@ inline double signalLevel (const FilterLanes& lanes) noexcept
         include (s.envelope);
         include (s.previousMagnitude);
     };
-    for (int b = 0; b < 3; ++b)
+    for (int stage = 0; stage < stages::count; ++stage)
     {
-        includeSection (lanes.bells[b]);
-        includeSaturator (lanes.bellSaturators[b]);
+        includeSection (lanes.sections[stage]);
+        if (stageSaturates[stage])
+            includeSaturator (lanes.saturators[stage]);
     }
-    for (const auto* s : { &lanes.highPass, &lanes.lowPass, &lanes.lowShelf, &lanes.highShelf })
-        includeSection (*s);
-    includeSaturator (lanes.lowPassSaturator);
     return level;
 }
 

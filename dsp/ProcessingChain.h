@@ -100,6 +100,8 @@ private:
     void resetSmoothers() noexcept;
     void loadLanes (int pair) noexcept;
     void storeLanes (int pair) noexcept;
+    std::vector<BiquadSection>& sectionsOf (int stage) noexcept;
+    std::vector<Saturator>& saturatorsOf (int stage) noexcept; // saturating stages only
     bool hasFiniteFilterState (int channel) const noexcept;
     void clearSignalState (int channel) noexcept;
 
