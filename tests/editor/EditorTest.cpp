@@ -4,6 +4,7 @@
 
 #include "GestureLog.h"
 
+#include "editor/ArtworkStore.h"
 #include "editor/KestrumEditor.h"
 #include "knobs/RotaryKnob.h"
 
@@ -11,12 +12,6 @@ namespace kestrum::test
 {
 namespace
 {
-
-    struct ChildBounds
-    {
-        juce::Component* child;
-        juce::Rectangle<int> bounds;
-    };
 
     void click (juce::Component& target, juce::Point<int> at, juce::ModifierKeys mods = {}, int clicks = 1)
     {
@@ -112,32 +107,24 @@ TEST_F (Editor, AWindowOfAnotherShapeShowsTheWholePlateCentred)
     }
 }
 
-TEST_F (Editor, PlacesEveryChildAtItsBounds)
+// Every control on the faceplate, bottom-most first: the plate, each knob
+// with its readout, the lit buttons, the version.
+TEST_F (Editor, PlacesEveryChildOnTheFaceplateInOrder)
 {
     auto editor = open();
     const auto& knobs = editor->getKnobs();
     ASSERT_EQ (knobs.size(), 12u);
 
-    const juce::Rectangle<int> knobBounds[] = { { 95, 134, 120, 120 }, { 95, 278, 120, 120 }, { 95, 415, 120, 120 },
-                                                { 258, 134, 120, 120 }, { 258, 278, 120, 120 }, { 258, 415, 120, 120 },
-                                                { 426, 134, 120, 120 }, { 426, 278, 120, 120 }, { 426, 415, 120, 120 },
-                                                { 582, 134, 120, 120 }, { 582, 278, 120, 120 }, { 582, 415, 120, 120 } };
-    const juce::Rectangle<int> readoutBounds[] = { { 80, 230, 50, 20 }, { 68, 375, 50, 20 }, { 70, 460, 50, 20 },
-                                                   { 227, 230, 50, 20 }, { 224, 355, 50, 20 }, { 230, 460, 50, 20 },
-                                                   { 391, 230, 50, 20 }, { 387, 355, 50, 20 }, { 390, 460, 50, 20 },
-                                                   { 550, 230, 50, 25 }, { 545, 357, 50, 20 }, { 542, 460, 50, 20 } };
-    std::vector<ChildBounds> expected { { &editor->getBackground(), { 0, 0, 800, 600 } } };
-    for (size_t i = 0; i < knobs.size(); ++i)
+    std::vector<juce::Component*> expected { &editor->getBackground() };
+    for (const auto& knob : knobs)
     {
-        expected.push_back ({ knobs[i].get(), knobBounds[i] });
-        expected.push_back ({ &knobs[i]->valueLabel, readoutBounds[i] });
+        expected.push_back (knob.get());
+        expected.push_back (&knob->valueLabel);
     }
-    expected.push_back ({ &processor.lowBellLED, { 62, 490, 34, 34 } });
-    expected.push_back ({ &processor.midBellLED, { 226, 490, 34, 34 } });
-    expected.push_back ({ &processor.highBellLED, { 388, 490, 34, 34 } });
-    expected.push_back ({ &processor.toneLED, { 546, 490, 34, 34 } });
-    expected.push_back ({ &processor.gainStageLED, { 521, 81, 22, 22 } });
-    expected.push_back ({ &processor.versionLabel, { 10, 10, 780, 30 } });
+    for (auto* led : std::initializer_list<juce::Component*> { &processor.lowBellLED, &processor.midBellLED, &processor.highBellLED,
+                                                               &processor.toneLED, &processor.gainStageLED })
+        expected.push_back (led);
+    expected.push_back (&processor.versionLabel);
 
     // The generic parameter list, the faceplate over it, the corner to drag.
     ASSERT_EQ (editor->getNumChildComponents(), 3);
@@ -145,15 +132,15 @@ TEST_F (Editor, PlacesEveryChildAtItsBounds)
     EXPECT_EQ (editor->getChildComponent (1), &editor->getFaceplate());
     EXPECT_EQ (editor->getChildComponent (2), editor->resizableCorner.get());
 
-    // On the faceplate, bottom-most first.
     auto& faceplate = editor->getFaceplate();
     ASSERT_EQ (faceplate.getNumChildComponents(), static_cast<int> (expected.size()));
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        EXPECT_EQ (faceplate.getChildComponent (static_cast<int> (i)), expected[i].child) << i;
-        EXPECT_EQ (expected[i].child->getBounds(), expected[i].bounds) << i;
-        EXPECT_TRUE (expected[i].child->isVisible()) << i;
+        EXPECT_EQ (faceplate.getChildComponent (static_cast<int> (i)), expected[i]) << i;
+        EXPECT_TRUE (expected[i]->isVisible()) << i;
+        EXPECT_TRUE (faceplate.getLocalBounds().contains (expected[i]->getBounds())) << i;
     }
+    EXPECT_EQ (editor->getBackground().getBounds(), faceplate.getLocalBounds());
 
     EXPECT_EQ (processor.versionLabel.getText(), "version: 1.0");
     EXPECT_EQ (knobs[1]->valueLabel.getJustificationType(), juce::Justification (juce::Justification::centred));
@@ -162,6 +149,86 @@ TEST_F (Editor, PlacesEveryChildAtItsBounds)
     // Twice the editor's size, for 2x displays.
     EXPECT_EQ (editor->getBackground().backgroundImage.getWidth(), 1600);
     EXPECT_EQ (editor->getBackground().backgroundImage.getHeight(), 1200);
+}
+
+namespace
+{
+    // How far from `centre` the printed plate (light metal) starts, walking
+    // the artwork in `direction`; -1 if it does not within `limit`.
+    int distanceToPlate (const juce::Image& plate, juce::Point<int> centre, juce::Point<int> direction, int limit)
+    {
+        for (int d = 0; d <= limit; ++d)
+        {
+            const auto at = centre + direction * d;
+            if (! plate.getBounds().contains (at))
+                return -1;
+            const auto colour = plate.getPixelAt (at.x, at.y);
+            if (colour.getBrightness() > 0.55f && colour.getSaturation() < 0.25f) // light and grey: the metal, not a lamp
+                return d;
+        }
+        return -1;
+    }
+
+    // How far the printed feature under a control (a knob's well, a
+    // readout's window, a button's disc) reaches from the control's centre
+    // in each of `directions`: the artwork is dark under the centre and
+    // turns to plate on every way out. Features may touch their neighbours
+    // (a readout meets its knob's well), so each control is walked only
+    // where the plate lies beyond its feature.
+    std::vector<int> reachOfItsFeature (const juce::Image& plate, const juce::Component& control,
+                                        std::initializer_list<juce::Point<int>> directions, const std::string& what)
+    {
+        const auto centre = control.getBounds().getCentre();
+        EXPECT_LT (plate.getPixelAt (centre.x, centre.y).getBrightness(), 0.55f) << what << ": no printed feature under its centre";
+        std::vector<int> reach;
+        for (const auto direction : directions)
+        {
+            reach.push_back (distanceToPlate (plate, centre, direction, juce::jmax (control.getWidth(), control.getHeight())));
+            EXPECT_GT (reach.back(), 0) << what << " towards " << direction.toString();
+        }
+        return reach;
+    }
+} // namespace
+
+// The controls sit on what the faceplate's artwork prints for them: each
+// knob centred on its well (as wide as the knob's body), each readout on its
+// window, each button on its disc. Measured on the artwork the editor paints.
+TEST_F (Editor, EveryControlSitsOnWhatThePlatePrintsForIt)
+{
+    auto editor = open();
+    const auto& plate = ArtworkStore::getInstance()->faceplateAtEditorSize();
+    ASSERT_EQ (plate.getWidth(), editor->getFaceplate().getWidth());
+    const juce::Point<int> up { 0, -1 }, down { 0, 1 }, left { -1, 0 }, right { 1, 0 }, upLeft { -1, -1 }, upRight { 1, -1 };
+
+    for (const auto& knob : editor->getKnobs())
+    {
+        const auto name = knob->getName().toStdString();
+        // The well: round, just wider than the knob's body, centred on it.
+        const auto well = reachOfItsFeature (plate, *knob, { up, down, upLeft, upRight }, name);
+        EXPECT_NEAR (well[0], well[1], 3) << name << " sits off its well up or down";
+        EXPECT_NEAR (well[2], well[3], 3) << name << " sits off its well sideways";
+        EXPECT_NEAR ((well[0] + well[1]) / 2, knob->getWidth() / 2 - 5, 4) << name;
+
+        // The window: inside the readout, as far above its centre as below,
+        // and on the side away from the knob as far as the readout's edge.
+        const auto& readout = knob->valueLabel;
+        const bool knobToTheRight = knob->getBounds().getCentreX() > readout.getBounds().getCentreX();
+        const auto window = reachOfItsFeature (plate, readout, { up, down, knobToTheRight ? left : right }, name + " readout");
+        EXPECT_NEAR (window[0], window[1], 2) << name << " readout sits off its window up or down";
+        EXPECT_LE (window[0] + window[1], readout.getHeight()) << name;
+        // (The window is printed 4 pixels inside the readout, its light edge
+        // and the smoothing take 2 of them back.)
+        EXPECT_NEAR (window[2], readout.getWidth() / 2 - 2, 1) << name << " readout sits off its window sideways";
+    }
+    for (auto* led : std::initializer_list<juce::Component*> { &processor.lowBellLED, &processor.midBellLED, &processor.highBellLED,
+                                                               &processor.toneLED, &processor.gainStageLED })
+    {
+        const auto name = led->getTitle().toStdString();
+        const auto disc = reachOfItsFeature (plate, *led, { up, down, left, right }, name);
+        EXPECT_NEAR (disc[0], disc[1], 2) << name << " sits off its disc up or down";
+        EXPECT_NEAR (disc[2], disc[3], 2) << name << " sits off its disc sideways";
+        EXPECT_NEAR (disc[2] + disc[3], led->getWidth(), 8) << name;
+    }
 }
 
 TEST_F (Editor, OpeningWritesNothingAndShowsEveryReadout)
