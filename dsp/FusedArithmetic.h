@@ -28,7 +28,7 @@ namespace // internal linkage, as in Biquad.h
                                               const xsimd::batch<double, Arch>& c) noexcept
     {
         if constexpr (isEightLane<Arch>)
-            return _mm512_fmadd_pd (a, b, c);
+            return _mm512_fmadd_pd (a.data, b.data, c.data);
         else
             return xsimd::fma (a, b, c);
     }
@@ -37,7 +37,7 @@ namespace // internal linkage, as in Biquad.h
                                                  const xsimd::batch<double, Arch>& c) noexcept
     {
         if constexpr (isEightLane<Arch>)
-            return _mm512_fnmadd_pd (a, b, c);
+            return _mm512_fnmadd_pd (a.data, b.data, c.data);
         else
             return xsimd::fnma (a, b, c);
     }
@@ -46,7 +46,7 @@ namespace // internal linkage, as in Biquad.h
                                               const xsimd::batch<double, Arch>& c) noexcept
     {
         if constexpr (isEightLane<Arch>)
-            return _mm512_fmsub_pd (a, b, c);
+            return _mm512_fmsub_pd (a.data, b.data, c.data);
         else
             return xsimd::fms (a, b, c);
     }

@@ -44,14 +44,14 @@ namespace
             }
             else if constexpr (perRegister == 2)
             {
-                V (_mm256_permute2f128_pd (a, b, 0x20)).store_unaligned (out);
-                V (_mm256_permute2f128_pd (a, b, 0x31)).store_unaligned (out + 4);
+                V (_mm256_permute2f128_pd (a.data, b.data, 0x20)).store_unaligned (out);
+                V (_mm256_permute2f128_pd (a.data, b.data, 0x31)).store_unaligned (out + 4);
             }
             else
             {
                 // Lane indices of a, then 8 + those of b.
-                V (_mm512_permutex2var_pd (a, _mm512_setr_epi64 (0, 1, 8, 9, 2, 3, 10, 11), b)).store_unaligned (out);
-                V (_mm512_permutex2var_pd (a, _mm512_setr_epi64 (4, 5, 12, 13, 6, 7, 14, 15), b)).store_unaligned (out + 8);
+                V (_mm512_permutex2var_pd (a.data, _mm512_setr_epi64 (0, 1, 8, 9, 2, 3, 10, 11), b.data)).store_unaligned (out);
+                V (_mm512_permutex2var_pd (a.data, _mm512_setr_epi64 (4, 5, 12, 13, 6, 7, 14, 15), b.data)).store_unaligned (out + 8);
             }
         }
 
@@ -66,14 +66,14 @@ namespace
             else if constexpr (perRegister == 2)
             {
                 const V first = load (in), second = load (in + 4);
-                even = _mm256_permute2f128_pd (first, second, 0x20);
-                odd = _mm256_permute2f128_pd (first, second, 0x31);
+                even = _mm256_permute2f128_pd (first.data, second.data, 0x20);
+                odd = _mm256_permute2f128_pd (first.data, second.data, 0x31);
             }
             else
             {
                 const V first = load (in), second = load (in + 8);
-                even = _mm512_permutex2var_pd (first, _mm512_setr_epi64 (0, 1, 4, 5, 8, 9, 12, 13), second);
-                odd = _mm512_permutex2var_pd (first, _mm512_setr_epi64 (2, 3, 6, 7, 10, 11, 14, 15), second);
+                even = _mm512_permutex2var_pd (first.data, _mm512_setr_epi64 (0, 1, 4, 5, 8, 9, 12, 13), second.data);
+                odd = _mm512_permutex2var_pd (first.data, _mm512_setr_epi64 (2, 3, 6, 7, 10, 11, 14, 15), second.data);
             }
         }
     };
@@ -141,7 +141,7 @@ namespace
                     if constexpr (decltype (q)::value == 0)
                         return low;
                     else
-                        return V (_mm512_castsi512_pd (_mm512_maskz_alignr_epi64 (0xff, _mm512_castpd_si512 (high), _mm512_castpd_si512 (low),
+                        return V (_mm512_castsi512_pd (_mm512_maskz_alignr_epi64 (0xff, _mm512_castpd_si512 (high.data), _mm512_castpd_si512 (low.data),
                                                                             2 * decltype (q)::value)));
                 };
                 using Q0 = std::integral_constant<int, 0>;

@@ -127,11 +127,11 @@ namespace
             // Never from the block's input in slot 1: the first unit sits in slot 0.
             static_assert (b.reg >= 0 && (a.reg >= 0 || reg == placeOf<2> (0).reg));
             if constexpr (a.reg < 0)
-                return _mm256_blend_pd (W::load_unaligned (input), _mm256_permute2f128_pd (outs[b.reg], outs[b.reg], b.slot << 4), 0b1100);
+                return _mm256_blend_pd (W::load_unaligned (input).data, _mm256_permute2f128_pd (outs[b.reg].data, outs[b.reg].data, b.slot << 4), 0b1100);
             else if constexpr (a.reg == b.reg && a.slot == 0 && b.slot == 1)
                 return outs[a.reg]; // a register's outputs are the next one's inputs as they lie
             else
-                return _mm256_permute2f128_pd (outs[a.reg], outs[b.reg], a.slot | ((2 + b.slot) << 4));
+                return _mm256_permute2f128_pd (outs[a.reg].data, outs[b.reg].data, a.slot | ((2 + b.slot) << 4));
         }
 
         // The last unit's frame: one register's store (the frame after it
@@ -142,7 +142,7 @@ namespace
             if constexpr (slot == 0)
                 x.store_unaligned (out);
             else
-                _mm_storeu_pd (out, _mm256_extractf128_pd (x, 1));
+                _mm_storeu_pd (out, _mm256_extractf128_pd (x.data, 1));
         }
     };
 
@@ -160,18 +160,18 @@ namespace
             constexpr auto lane = [] (Place p, int half) { return p.reg < 0 ? 0 : 8 * p.reg + 2 * p.slot + half; };
             const __m512i index = _mm512_setr_epi64 (lane (from[0], 0), lane (from[0], 1), lane (from[1], 0), lane (from[1], 1),
                                                      lane (from[2], 0), lane (from[2], 1), lane (from[3], 0), lane (from[3], 1));
-            const W routed = _mm512_permutex2var_pd (outs[0], index, outs[registers - 1]);
+            const W routed = _mm512_permutex2var_pd (outs[0].data, index, outs[registers - 1].data);
             constexpr int inputSlot = from[0].reg < 0 ? 0 : (from[1].reg < 0 ? 1 : (from[2].reg < 0 ? 2 : (from[3].reg < 0 ? 3 : -1)));
             if constexpr (inputSlot < 0)
                 return routed;
             else
-                return _mm512_mask_loadu_pd (routed, static_cast<__mmask8> (3 << (2 * inputSlot)), input - 2 * inputSlot);
+                return _mm512_mask_loadu_pd (routed.data, static_cast<__mmask8> (3 << (2 * inputSlot)), input - 2 * inputSlot);
         }
 
         template <int slot>
         static void storeSlot (double* out, const W& x) noexcept
         {
-            _mm_storeu_pd (out, _mm512_extractf64x2_pd (x, slot));
+            _mm_storeu_pd (out, _mm512_extractf64x2_pd (x.data, slot));
         }
     };
 
