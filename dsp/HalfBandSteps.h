@@ -181,7 +181,14 @@ namespace
         [[gnu::always_inline]] static void evenSums (const double* p, const double* taps, V (&sums)[Registers]) noexcept
         {
             if constexpr (Partials == 4)
-                return fourSums (p, taps, sums);
+                fourSums (p, taps, sums);
+            else
+                twoSums (p, taps, sums);
+        }
+
+        // Two sums: the even taps' and the odd taps'.
+        [[gnu::always_inline]] static void twoSums (const double* p, const double* taps, V (&sums)[Registers]) noexcept
+        {
             auto at = [p] (int frame) { return Frames::load (p + 2 * frame); };
             if constexpr (Registers == 1)
             {

@@ -113,6 +113,16 @@ constexpr bool everyParameterHasOneControl() noexcept
 }
 static_assert (everyParameterHasOneControl());
 
+// Whether the button of the switch at `index` of the parameter table is lit
+// when its switch is on.
+constexpr bool litWhenOn (size_t index) noexcept
+{
+    for (const auto& control : controls)
+        if (! isKnob (control) && control.parameter.index == index)
+            return control.litWhenOn;
+    return false;
+}
+
 // The row for the parameter `id`, or null.
 inline const Control* controlFor (juce::StringRef id)
 {

@@ -5,6 +5,8 @@
 #include "editor/FaceplateLayout.h"
 #include "editor/KestrumEditor.h"
 
+#include <algorithm>
+
 namespace kestrum
 {
 
@@ -127,10 +129,13 @@ void GainProcessor::buttonClicked (juce::Button* button)
 // a bypass button's while its stage plays.
 void GainProcessor::updateButtonLights()
 {
+    const auto& table = parameters.switchesInTableOrder;
     for (const auto& [button, parameter] : litButtonSwitches())
         if (auto* lit = dynamic_cast<LitButton*> (button))
-            if (const auto* control = layout::controlFor (parameter->getParameterID()))
-                lit->setLit (parameter->get() == control->litWhenOn);
+        {
+            const auto index = static_cast<size_t> (std::find (table.begin(), table.end(), parameter) - table.begin());
+            lit->setLit (parameter->get() == layout::litWhenOn (index));
+        }
 }
 
 } // namespace kestrum
